@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12, and nothing when it is
+# all there already. Runs apt-get through sudo when not root.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+
+packages=(
+    cmake ninja-build pkg-config g++ git
+    qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins
+    libqt6sql6-sqlite libgl-dev
+    libical-dev libgmime-3.0-dev qtkeychain-qt6-dev libsqlite3-dev sqlite3
+    dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools tzdata
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+# Node.js (with npm) runs the end-to-end tests; a machine that has it already keeps its own.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The end-to-end tests' npm packages, exactly as the lock file pins them.
+e2e="$top/tests/e2e"
+if [ -f "$e2e/package-lock.json" ]; then
+    stamp="$e2e/node_modules/.corvel-lock-stamp"
+    if [ ! -f "$stamp" ] || ! cmp -s "$e2e/package-lock.json" "$stamp"; then
+        (cd "$e2e" && npm ci --no-audit --no-fund --loglevel=error)
+        cp "$e2e/package-lock.json" "$stamp"
+    fi
+fi
