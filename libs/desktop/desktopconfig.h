@@ -58,8 +58,12 @@ public:
     QString name() const;
 
     QVariant readEntry(const QString &key, const QVariant &defaultValue) const;
+    // A value that is no boolean (true/false, 1/0, yes/no, on/off) reads as the default.
     bool readEntry(const QString &key, bool defaultValue) const;
+    int readEntry(const QString &key, int defaultValue) const;
     QString readEntry(const QString &key, const QString &defaultValue) const;
+    // A string literal would silently pick the bool overload.
+    bool readEntry(const QString &key, const char *defaultValue) const = delete;
     bool hasKey(const QString &key) const;
 
     void writeEntry(const QString &key, const QVariant &value);
