@@ -35,7 +35,9 @@ public:
     void setBugAddress(const QString &address);
     QString bugAddress() const;
     void setHomepage(const QString &url);
+    QString homepage() const;
     void setOtherText(const QString &text);
+    QString otherText() const;
     void setLicenseText(const QString &text);
     QString licenseText() const;
 
@@ -43,12 +45,16 @@ public:
                    const QString &webAddress = {});
     QList<AboutPerson> authors() const;
 
+    // Also sets QCoreApplication's application name (the component name), version and
+    // organisation domain, which the command line, the bus name and the paths use.
     static void setApplicationData(const AboutData &data);
+    // What setApplicationData() was given; before that, data made from QCoreApplication.
     static AboutData applicationData();
 
     // Adds --author and --license and the parser's own --help and --version.
     void setupCommandLine(QCommandLineParser *parser) const;
-    // Prints and exits for --author and --license.
+    // Prints to stdout and exits with status 0 for --author and --license; call it after
+    // QCommandLineParser::process(), which answers --help and --version itself.
     void processCommandLine(QCommandLineParser *parser) const;
 
 private:

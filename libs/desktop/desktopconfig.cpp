@@ -9,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcDesktopConfig, "corvel.desktop.config")
+Q_LOGGING_CATEGORY(lcDesktopConfig, "corvel.desktop.config", QtInfoMsg)
 
 namespace Desktop
 {

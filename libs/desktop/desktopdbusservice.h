@@ -5,9 +5,11 @@
 namespace Desktop
 {
 // Registers the application's unique name on the session bus: the reversed organisation
-// domain and the component name (org.example.app). In Unique mode a process that cannot
-// own the name prints a message and exits with status 1, so only one instance runs per
-// session.
+// domain and the component name (org.example.app), both taken from QCoreApplication (see
+// AboutData::setApplicationData). In Unique mode a process that cannot own the name
+// prints a message to stderr and exits with status 1, so only one instance runs per
+// session; with NoExitOnFailure it goes on and isRegistered() says false. The name is
+// released when the object is destroyed.
 class DBusService : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,14 @@ public:
     ~DBusService() override;
 
     bool isRegistered() const;
+    // The name asked for; in Multiple mode with the process id appended ("-1234").
     QString serviceName() const;
+    // Why registering failed; empty when registered.
     QString errorMessage() const;
+
+    // The unique name for an organisation domain and a component:
+    // ("veltra.org", "corvelmcpprotocol") gives "org.veltra.corvelmcpprotocol".
+    static QString uniqueServiceName(const QString &organizationDomain, const QString &componentName);
 
 private:
     QString mServiceName;

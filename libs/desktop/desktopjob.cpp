@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcDesktopJob, "corvel.desktop.job")
+Q_LOGGING_CATEGORY(lcDesktopJob, "corvel.desktop.job", QtInfoMsg)
 
 namespace Desktop
 {

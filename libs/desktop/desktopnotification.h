@@ -11,7 +11,8 @@ namespace Desktop
 //
 // Create it on the heap, set its texts and actions, then sendEvent(). It deletes itself
 // (deleteLater) once closed: by the user, by the service, by close(), or when the bus
-// refuses to show it. Action numbers start at 1, in the order of setActions().
+// refuses to show it. Action numbers start at 1, in the order of setActions(). Deleting it
+// while it is shown takes it off the screen too (without `closed`).
 class Notification : public QObject
 {
     Q_OBJECT
@@ -40,10 +41,12 @@ public:
     // The id the service gave the notification; 0 before it answered.
     uint id() const;
 
-    // Asks the service to show the notification.
+    // Asks the service to show the notification. Only the first call counts. Without a
+    // bus or service the notification closes (emits `closed`) from the event loop.
     void sendEvent();
 
-    // Closes the notification: asks the service to remove it and emits `closed`.
+    // Closes the notification: asks the service to remove it (also when its id arrives
+    // only later) and emits `closed`. Does nothing once closed.
     void close();
 
 Q_SIGNALS:
@@ -52,10 +55,22 @@ Q_SIGNALS:
     // The notification is gone. Emitted once.
     void closed();
 
-private:
+private Q_SLOTS:
+    // Slots because QtDBus connects bus signals by signature.
     void handleActionInvoked(uint id, const QString &actionKey);
     void handleNotificationClosed(uint id, uint reason);
+
+private:
+    void handleNotifyReply(uint id, bool failed);
     void finishClose();
+
+    // A bus signal that came before the reply with our id, kept until the id is known.
+    struct EarlySignal
+    {
+        uint id = 0;
+        QString actionKey; // empty for NotificationClosed
+        uint reason = 0;
+    };
 
     QString mEventId;
     Flags mFlags;
@@ -65,8 +80,10 @@ private:
     QString mIconName;
     QStringList mActions;
     uint mId = 0;
+    bool mSent = false;
     bool mClosed = false;
     bool mCloseRequested = false;
+    QList<EarlySignal> mEarlySignals;
 };
 } // namespace Desktop
 

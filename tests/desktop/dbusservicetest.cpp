@@ -1,0 +1,116 @@
+#include "desktopdbusservice.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+const QString sDomain = u"veltra.org"_s;
+const QString sComponent = u"corveldbustest"_s;
+const QString sName = u"org.veltra.corveldbustest"_s;
+
+bool nameHasOwner(const QString &name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+} // namespace
+
+class DBusServiceTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void serviceName_data();
+    void serviceName();
+    void secondInstanceExits();
+    void noExitOnFailureReports();
+    void multipleInstancesGetOwnNames();
+};
+
+void DBusServiceTest::initTestCase()
+{
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    QCoreApplication::setOrganizationDomain(sDomain);
+    QCoreApplication::setApplicationName(sComponent);
+}
+
+void DBusServiceTest::serviceName_data()
+{
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("two parts") << u"veltra.org"_s << u"corvelmcpprotocol"_s << u"org.veltra.corvelmcpprotocol"_s;
+    QTest::newRow("three parts") << u"mail.example.com"_s << u"app"_s << u"com.example.mail.app"_s;
+    QTest::newRow("no domain") << QString() << u"app"_s << u"local.app"_s;
+}
+
+void DBusServiceTest::serviceName()
+{
+    QFETCH(QString, domain);
+    QFETCH(QString, component);
+    QFETCH(QString, name);
+    QCOMPARE(Desktop::DBusService::uniqueServiceName(domain, component), name);
+}
+
+void DBusServiceTest::secondInstanceExits()
+{
+    {
+        Desktop::DBusService first(Desktop::DBusService::StartupOption::Unique);
+        QVERIFY2(first.isRegistered(), qPrintable(first.errorMessage()));
+        QCOMPARE(first.serviceName(), sName);
+        QVERIFY(nameHasOwner(sName));
+
+        QProcess second;
+        second.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        const QByteArray message = second.readAllStandardError();
+        QVERIFY2(message.contains("is already running"), message.constData());
+        QVERIFY2(!second.readAllStandardOutput().contains("registered"), "went on after failing");
+    }
+    // The name goes with the object.
+    QTRY_VERIFY(!nameHasOwner(sName));
+}
+
+void DBusServiceTest::noExitOnFailureReports()
+{
+    QProcess holder;
+    holder.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent});
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(QString::fromUtf8(holder.readLine().trimmed()), u"registered "_s + sName);
+
+    {
+        Desktop::DBusService late(Desktop::DBusService::StartupOption::Unique |
+                                  Desktop::DBusService::StartupOption::NoExitOnFailure);
+        QVERIFY(!late.isRegistered());
+        QVERIFY2(late.errorMessage().contains(u"is already running"_s), qPrintable(late.errorMessage()));
+    }
+
+    // Once the first instance is gone, the name is free again.
+    holder.terminate();
+    QVERIFY(holder.waitForFinished(30000));
+    QTRY_VERIFY(!nameHasOwner(sName));
+    Desktop::DBusService next(Desktop::DBusService::StartupOption::Unique |
+                              Desktop::DBusService::StartupOption::NoExitOnFailure);
+    QVERIFY2(next.isRegistered(), qPrintable(next.errorMessage()));
+    QVERIFY(next.errorMessage().isEmpty());
+}
+
+void DBusServiceTest::multipleInstancesGetOwnNames()
+{
+    Desktop::DBusService service(Desktop::DBusService::StartupOption::Multiple);
+    QVERIFY2(service.isRegistered(), qPrintable(service.errorMessage()));
+    QCOMPARE(service.serviceName(), sName + u'-' + QString::number(QCoreApplication::applicationPid()));
+    QVERIFY(nameHasOwner(service.serviceName()));
+    QVERIFY(!nameHasOwner(sName));
+}
+
+QTEST_GUILESS_MAIN(DBusServiceTest)
+#include "dbusservicetest.moc"
