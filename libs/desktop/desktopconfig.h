@@ -52,6 +52,7 @@ private:
 };
 
 // A group of keys. The group "General" maps to the INI section [General] of the file.
+// A group refers to its Config: keep the ConfigPtr alive while using the group.
 class ConfigGroup
 {
 public:
