@@ -1,0 +1,121 @@
+// The real program, started as a user or the settings module would start it, on a private
+// session bus with empty XDG directories, driven by the official SDK client.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+
+import {
+    Sandbox,
+    binDir,
+    binary,
+    defaultTimeout,
+    freePort,
+    listAllTools,
+    missingBinaries,
+    sourceDir,
+    waitForPort,
+} from './lib/harness.mjs';
+
+const skip = missingBinaries('corvelmcpprotocol');
+const timeout = 3 * defaultTimeout;
+const busName = 'org.veltra.corvelmcpprotocol';
+
+function assertServerIdentity(client) {
+    assert.deepEqual(
+        { name: client.getServerVersion()?.name, version: client.getServerVersion()?.version },
+        { name: 'corvel_mcp_protocol', version: '1.0' },
+    );
+    assert.equal(client.getInstructions(), 'Manage information from Corvel');
+}
+
+describe('corvelmcpprotocol', { skip, timeout }, () => {
+    test('serves MCP at the --url of its command line and owns its bus name', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const server = await sandbox.startServer();
+        const client = await sandbox.connect(server.url);
+        assertServerIdentity(client);
+        assert.ok(client.getServerCapabilities()?.tools, 'the tools capability is announced');
+        assert.equal(await sandbox.nameHasOwner(busName), true);
+    });
+
+    test('tools/list describes every tool completely', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const server = await sandbox.startServer();
+        const client = await sandbox.connect(server.url);
+        const { tools } = await listAllTools(client);
+        const names = tools.map((tool) => tool.name);
+        assert.equal(new Set(names).size, names.length, `no tool twice: ${names}`);
+        for (const tool of tools) {
+            assert.match(tool.name, /^[a-z]+(_[a-z]+)+$/, 'tool names are lower case with underscores');
+            assert.equal(typeof tool.description, 'string', tool.name);
+            assert.notEqual(tool.description.trim(), '', `${tool.name} has a description`);
+            assert.equal(tool.inputSchema?.type, 'object', `${tool.name} takes an object`);
+            assert.equal(typeof tool.annotations, 'object', `${tool.name} has annotations`);
+            assert.notEqual(tool.annotations, null, `${tool.name} has annotations`);
+        }
+    });
+
+    test('without --url it serves the URL of its configuration when enabled', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const port = await freePort();
+        const url = `http://127.0.0.1:${port}/mcp`;
+        sandbox.writeConfig('corvelmcpprotocolrc', { General: { Enabled: 'true' }, McpServer: { ServerUrl: url } });
+        const server = await sandbox.startServer({ args: [], port });
+        const client = await sandbox.connect(url);
+        assertServerIdentity(client);
+        assert.ok(server.running);
+    });
+
+    test('the D-Bus service file starts the program, which serves its configured URL', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const serviceFile = readFileSync(join(sourceDir, 'data', `${busName}.service.in`), 'utf8').replaceAll(
+            '@CORVEL_INSTALL_FULL_BINDIR@',
+            binDir,
+        );
+        assert.match(serviceFile, new RegExp(`^Name=${busName.replaceAll('.', '\\.')}$`, 'm'));
+        await sandbox.addDBusServiceFile(`${busName}.service`, serviceFile);
+        const port = await freePort();
+        const url = `http://127.0.0.1:${port}/mcp`;
+        sandbox.writeConfig('corvelmcpprotocolrc', { General: { Enabled: 'true' }, McpServer: { ServerUrl: url } });
+
+        const reply = await sandbox.dbusCall(
+            'org.freedesktop.DBus',
+            '/org/freedesktop/DBus',
+            'org.freedesktop.DBus.StartServiceByName',
+            `string:${busName}`,
+            'uint32:0',
+        );
+        assert.match(reply, /uint32 1\b/, 'started by activation');
+        await waitForPort(port, { proc: sandbox.bus });
+        assertServerIdentity(await sandbox.connect(url));
+    });
+
+    for (const [name, config] of [
+        ['no configuration file', null],
+        ['Enabled=false', { General: { Enabled: 'false' } }],
+    ]) {
+        test(`without --url and with ${name} it exits at once with status 0`, async (t) => {
+            const sandbox = await Sandbox.create(t);
+            if (config) {
+                sandbox.writeConfig('corvelmcpprotocolrc', config);
+            }
+            const program = sandbox.spawn(binary('corvelmcpprotocol'), [], { name: 'corvelmcpprotocol' });
+            const exit = await program.waitForExit();
+            assert.deepEqual(exit, { code: 0, signal: null }, program.describe());
+        });
+    }
+
+    test('a second instance in the same session starts no second server', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const first = await sandbox.startServer();
+        const secondPort = await freePort();
+        const second = sandbox.spawn(binary('corvelmcpprotocol'), ['--url', `http://127.0.0.1:${secondPort}/mcp`], {
+            name: 'second corvelmcpprotocol',
+        });
+        await second.waitForExit();
+        await assert.rejects(waitForPort(secondPort, { timeout: 200 }), /timed out/);
+        const client = await sandbox.connect(first.url);
+        assertServerIdentity(client);
+    });
+});

@@ -1,0 +1,132 @@
+// The MCP library's HTTP transport and protocol, driven by the official SDK client through
+// mcp-test-server (a small program on the library with the tools echo, slow and error).
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { Sandbox, defaultTimeout, initializeRequest, listAllTools, missingBinaries, rawRequest } from './lib/harness.mjs';
+import { McpError } from './lib/sdk.mjs';
+
+const skip = missingBinaries('mcp-test-server');
+const timeout = 3 * defaultTimeout;
+
+async function connected(t, serverOptions = {}) {
+    const sandbox = await Sandbox.create(t, { bus: false });
+    const server = await sandbox.startTestServer(serverOptions);
+    const client = await sandbox.connect(server.url);
+    return { sandbox, server, client };
+}
+
+describe('mcp-test-server', { skip, timeout }, () => {
+    test('initialize reports the server, its instructions and the tools capability', async (t) => {
+        const { client } = await connected(t);
+        const info = client.getServerVersion();
+        assert.equal(typeof info.name, 'string');
+        assert.notEqual(info.name, '');
+        assert.equal(typeof info.version, 'string');
+        assert.notEqual(info.version, '');
+        const instructions = client.getInstructions();
+        assert.equal(typeof instructions, 'string');
+        assert.notEqual(instructions, '');
+        assert.ok(client.getServerCapabilities()?.tools, 'the tools capability is announced');
+    });
+
+    for (const pageSize of [1, 2, 50]) {
+        test(`tools/list with page size ${pageSize} hands out every tool once, in order`, async (t) => {
+            const { sandbox, client } = await connected(t, { pageSize });
+            const { tools, pages } = await listAllTools(client);
+            const names = tools.map((tool) => tool.name);
+
+            assert.equal(new Set(names).size, names.length, `no tool twice: ${names}`);
+            for (const name of ['echo', 'slow', 'error']) {
+                assert.ok(names.includes(name), `${name} listed: ${names}`);
+            }
+            assert.equal(pages.length, Math.ceil(names.length / pageSize));
+            pages.forEach((page, index) => {
+                const last = index === pages.length - 1;
+                assert.equal(page.tools.length, last ? names.length - pageSize * index : pageSize);
+                assert.equal(page.nextCursor === undefined, last, `only the last page lacks a cursor (page ${index})`);
+            });
+
+            // Paging must not change the order: the same list as one page holds.
+            const single = await sandbox.startTestServer({ pageSize: 1000 });
+            const other = await sandbox.connect(single.url);
+            const whole = await other.listTools();
+            assert.equal(whole.nextCursor, undefined);
+            assert.deepEqual(names, whole.tools.map((tool) => tool.name));
+        });
+    }
+
+    test('echo answers its arguments as compact JSON', async (t) => {
+        const { client } = await connected(t);
+        const cases = [
+            {},
+            { text: 'plain' },
+            { text: 'Grüße, 日本語 "quoted" \\ back\nslash', n: 3, ratio: 0.25, flag: false, none: null },
+            { nested: { list: [1, 'two', { three: [3] }], empty: {} }, b: [], a: 'first by name' },
+        ];
+        for (const args of cases) {
+            const result = await client.callTool({ name: 'echo', arguments: args });
+            assert.ok(!result.isError, `echo ${JSON.stringify(args)} succeeded`);
+            assert.equal(result.content.length, 1);
+            assert.equal(result.content[0].type, 'text');
+            const text = result.content[0].text;
+            assert.deepEqual(JSON.parse(text), args);
+            assert.equal(text, JSON.stringify(JSON.parse(text)), `compact: ${text}`);
+        }
+    });
+
+    test('a tool failure is a result with isError, an unknown tool a protocol error', async (t) => {
+        const { client } = await connected(t);
+        const failed = await client.callTool({ name: 'error', arguments: {} });
+        assert.equal(failed.isError, true);
+        assert.equal(failed.content[0].type, 'text');
+        assert.notEqual(failed.content[0].text, '');
+
+        await assert.rejects(client.callTool({ name: 'no_such_tool', arguments: {} }), McpError);
+        // Neither outcome disturbs the session.
+        const echoed = await client.callTool({ name: 'echo', arguments: { after: 'errors' } });
+        assert.deepEqual(JSON.parse(echoed.content[0].text), { after: 'errors' });
+    });
+
+    test('a cancelled call is abandoned by the client and dropped by the server', async (t) => {
+        const { server, client } = await connected(t);
+        const abort = new AbortController();
+        const pending = client.callTool({ name: 'slow', arguments: {} }, undefined, { signal: abort.signal, timeout });
+
+        // The slow request went out first; once a later call was answered, the server has
+        // read it too, so the cancellation cannot overtake it.
+        await client.callTool({ name: 'echo', arguments: { barrier: true } });
+        abort.abort(new Error('the user gave up'));
+
+        await assert.rejects(pending, /the user gave up|abort/i);
+        await server.waitForOutput(/cancelled slow\b/, { stream: 'stderr' });
+        assert.ok(server.running, 'the server outlives the cancellation');
+        const after = await client.callTool({ name: 'echo', arguments: { still: 'healthy' } });
+        assert.deepEqual(JSON.parse(after.content[0].text), { still: 'healthy' });
+    });
+
+    test('requests with a foreign Host or Origin are refused with 403', async (t) => {
+        const { server } = await connected(t);
+        const port = server.port;
+        const cases = [
+            { name: 'loopback host', host: `127.0.0.1:${port}`, status: 200 },
+            { name: 'localhost', host: `localhost:${port}`, status: 200 },
+            { name: 'loopback origin', host: `127.0.0.1:${port}`, origin: `http://127.0.0.1:${port}`, status: 200 },
+            { name: 'foreign host', host: `evil.example:${port}`, status: 403 },
+            { name: 'loopback-looking host', host: `127.0.0.1.evil.example:${port}`, status: 403 },
+            { name: 'foreign origin', host: `127.0.0.1:${port}`, origin: 'http://evil.example', status: 403 },
+            { name: 'foreign origin on our port', host: `127.0.0.1:${port}`, origin: `http://evil.example:${port}`, status: 403 },
+            { name: 'opaque origin', host: `127.0.0.1:${port}`, origin: 'null', status: 403 },
+        ];
+        for (const c of cases) {
+            const headers = {
+                Host: c.host,
+                'Content-Type': 'application/json',
+                Accept: 'application/json, text/event-stream',
+                ...(c.origin ? { Origin: c.origin } : {}),
+            };
+            const response = await rawRequest(server.url, { headers, body: initializeRequest() });
+            assert.equal(response.status, c.status, `${c.name}: ${response.status} ${response.body}`);
+        }
+    });
+});
