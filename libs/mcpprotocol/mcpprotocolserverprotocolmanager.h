@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mcpprotocolimplementation.h"
+#include "mcpprotocolserverlimits.h"
 #include "mcpprotocolsettings.h"
 
 #include <QObject>
@@ -46,9 +47,21 @@ public:
     McpProtocolSettings settings() const;
     void setServerUrl(const QUrl &url);
 
-    // Listens at settings().serverUrl(). Returns false (and emits errorOccurred) when the URL
-    // is unusable or the address cannot be bound. Calls in flight of an earlier run are
-    // dropped on stop().
+    // Size, time and count bounds of the HTTP endpoint (see McpProtocolServerLimits); taken
+    // by the next start().
+    void setLimits(const McpProtocolServerLimits &limits);
+    McpProtocolServerLimits limits() const;
+
+    // Listens at settings().serverUrl(): scheme http, an IP address or "localhost" (both
+    // loopback families) as host, the endpoint's path. Starting while listening restarts.
+    // Returns false (and emits errorOccurred, and logs a warning) when the URL is unusable
+    // or the address cannot be bound. Calls in flight of an earlier run are cancelled and
+    // dropped on stop(), and their sessions end.
+    //
+    // Protocol: MCP Streamable HTTP, revisions 2025-11-25, 2025-06-18 and 2025-03-26.
+    // A tools/call whose tool does not answer at once is answered as an SSE stream, so that
+    // a call the client cancels can end without a response (the stream just ends); other
+    // requests are answered as application/json. GET is answered 405.
     bool start();
     void stop();
     bool isListening() const;
@@ -66,6 +79,7 @@ private:
     QString mInstructions;
     int mToolsPageSize = 50;
     McpProtocolSettings mSettings;
+    McpProtocolServerLimits mLimits;
     std::vector<std::unique_ptr<McpProtocolServerTool>> mTools;
     std::unique_ptr<McpProtocolServer> mServer;
 };

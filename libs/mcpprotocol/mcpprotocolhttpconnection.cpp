@@ -1,0 +1,264 @@
+#include "mcpprotocolhttpconnection_p.h"
+
+#include "mcpprotocoljsonrpc_p.h"
+#include "mcpprotocollogging_p.h"
+
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+// Room for the framing of a chunked body on top of the body limit; the exact body size is
+// checked again once the parser has decoded it.
+constexpr qint64 sChunkFramingAllowance = 64 * 1024;
+// How long a refused connection is drained before it is cut, so that the client reads the
+// refusal instead of a reset.
+constexpr std::chrono::milliseconds sRefusalLinger{1000};
+
+// The value of the first Content-Length field of a header block; -1 without one; a value
+// too long to be a number counts as huge.
+qint64 declaredContentLength(const QByteArray &header)
+{
+    qsizetype start = 0;
+    while (start < header.size()) {
+        qsizetype end = header.indexOf('\n', start);
+        if (end < 0)
+            end = header.size();
+        const QByteArray line = header.mid(start, end - start).trimmed();
+        start = end + 1;
+        constexpr QByteArrayView name = "content-length:";
+        if (line.size() < name.size() ||
+            QByteArrayView(line).first(name.size()).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray value = line.mid(name.size()).trimmed();
+        if (value.size() > 18)
+            return std::numeric_limits<qint64>::max();
+        bool ok = false;
+        const qint64 length = value.toLongLong(&ok);
+        return ok && length >= 0 ? length : -1;
+    }
+    return -1;
+}
+} // namespace
+
+McpProtocolHttpConnection::McpProtocolHttpConnection(QTcpSocket *socket, QObject *parser,
+                                                     const McpProtocolServerLimits &limits)
+    : QObject(socket)
+    , mSocket(socket)
+    , mParser(parser)
+    , mLimits(limits)
+{
+    mTimer.setSingleShot(true);
+    connect(&mTimer, &QTimer::timeout, this, &McpProtocolHttpConnection::onTimeout);
+    // Connected before the parser's handler (the parser connects when the socket is handed
+    // over), so this sees each chunk first and can refuse it before it is buffered further.
+    connect(socket, &QTcpSocket::readyRead, this, &McpProtocolHttpConnection::onReadyRead);
+    updateTimer();
+}
+
+McpProtocolHttpConnection::~McpProtocolHttpConnection() = default;
+
+McpProtocolHttpConnection *McpProtocolHttpConnection::of(QTcpSocket *socket)
+{
+    return socket ? socket->findChild<McpProtocolHttpConnection *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void McpProtocolHttpConnection::onReadyRead()
+{
+    if (!mSocket)
+        return;
+    if (mRefused) {
+        drain();
+        return;
+    }
+    // The parser reads everything that is there each time, except what follows a request
+    // it just completed; that rest was scanned already (see requestParsed()).
+    const qint64 available = mSocket->bytesAvailable();
+    if (available > mScannedAhead) {
+        const QByteArray data = mSocket->peek(available);
+        scan(QByteArrayView(data).sliced(qMin<qint64>(mScannedAhead, data.size())));
+    }
+    mScannedAhead = 0;
+    updateTimer();
+}
+
+void McpProtocolHttpConnection::scan(QByteArrayView data)
+{
+    qsizetype i = 0;
+    while (i < data.size() && !mRefused) {
+        if (mPhase == Phase::Body) {
+            mBodyBytes += data.size() - i;
+            if (mBodyBytes > mLimits.maxBodySize + sChunkFramingAllowance)
+                refuse(413, "Payload Too Large",
+                       u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
+            return;
+        }
+        const char c = data[i++];
+        if (mPhase == Phase::Idle) {
+            // The parser skips blank lines between requests; so does the count.
+            if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
+                continue;
+            mPhase = Phase::Header;
+            mTimer.stop(); // the request deadline starts with the first byte
+            mTimer.start(mLimits.requestTimeout);
+        }
+        ++mHeaderBytes;
+        if (mHeaderBytes > mLimits.maxHeaderSize) {
+            refuse(431, "Request Header Fields Too Large",
+                   u"The request header is larger than %1 bytes"_s.arg(mLimits.maxHeaderSize));
+            return;
+        }
+        mHeader.append(c);
+        // The header block ends with an empty line; bare line feeds count as line ends,
+        // as they do for the parser.
+        const bool end = c == '\n' && (mLast[1] == '\n' || (mLast[1] == '\r' && mLast[0] == '\n'));
+        mLast[0] = mLast[1];
+        mLast[1] = c;
+        if (end)
+            headerComplete();
+    }
+}
+
+void McpProtocolHttpConnection::headerComplete()
+{
+    mPhase = Phase::Body;
+    mBodyBytes = 0;
+    const qint64 length = declaredContentLength(mHeader);
+    mHeader.clear();
+    if (length > mLimits.maxBodySize)
+        refuse(413, "Payload Too Large", u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
+}
+
+void McpProtocolHttpConnection::requestParsed()
+{
+    mPhase = Phase::Idle;
+    mHeaderBytes = 0;
+    mBodyBytes = 0;
+    mHeader.clear();
+    mLast[0] = mLast[1] = 0;
+    mTimer.stop();
+    if (!mSocket)
+        return;
+    // Whatever follows in the buffer is the start of the next request. It was counted as
+    // part of the finished one; count it again for the request it belongs to, and make
+    // sure the parser looks at it: it only parses when new bytes arrive.
+    const qint64 ahead = mSocket->bytesAvailable();
+    if (ahead > 0) {
+        const QByteArray data = mSocket->peek(ahead);
+        scan(data);
+        mScannedAhead = ahead;
+        QMetaObject::invokeMethod(
+            mSocket,
+            [socket = mSocket]() {
+                if (socket && socket->bytesAvailable() > 0)
+                    Q_EMIT socket->readyRead();
+            },
+            Qt::QueuedConnection);
+    }
+    updateTimer();
+}
+
+void McpProtocolHttpConnection::schedule(std::function<void()> start)
+{
+    mQueue.enqueue(std::move(start));
+    runQueue();
+}
+
+void McpProtocolHttpConnection::runQueue()
+{
+    // A reply that finishes at once finishes inside start(); the loop then goes on with the
+    // next request instead of recursing.
+    if (mRunning)
+        return;
+    mRunning = true;
+    while (!mBusy && !mQueue.isEmpty() && !mRefused) {
+        mBusy = true;
+        updateTimer();
+        const std::function<void()> start = mQueue.dequeue();
+        start();
+    }
+    mRunning = false;
+    updateTimer();
+}
+
+void McpProtocolHttpConnection::replyFinished(bool closeConnection)
+{
+    mBusy = false;
+    if (closeConnection && mSocket) {
+        mQueue.clear();
+        mSocket->disconnectFromHost();
+        return;
+    }
+    runQueue();
+}
+
+void McpProtocolHttpConnection::refuse(int status, const QByteArray &reason, const QString &message)
+{
+    if (mRefused || !mSocket)
+        return;
+    mRefused = true;
+    qCInfo(lcMcpProtocol).nospace() << "Refusing connection from " << mSocket->peerAddress().toString() << ": "
+                                    << status << " " << message;
+    // Nothing more of this connection reaches the parser.
+    if (mParser)
+        disconnect(mSocket, &QTcpSocket::readyRead, mParser, nullptr);
+    mQueue.clear();
+    if (mBusy) {
+        // A response is still being written on this connection; a refusal cannot be put in
+        // the middle of it.
+        mSocket->abort();
+        return;
+    }
+    const QByteArray body = McpProtocolJsonRpc::serialize(
+        McpProtocolJsonRpc::error(QJsonValue::Null, McpProtocolJsonRpc::ServerError, message));
+    mSocket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+    drain();
+    mTimer.stop();
+    mTimer.start(sRefusalLinger);
+}
+
+void McpProtocolHttpConnection::drain()
+{
+    if (!mSocket)
+        return;
+    // The parser's transaction holds the refused request; drop it with everything else.
+    if (mSocket->isTransactionStarted())
+        mSocket->rollbackTransaction();
+    mSocket->skip(mSocket->bytesAvailable());
+}
+
+void McpProtocolHttpConnection::updateTimer()
+{
+    if (mRefused)
+        return;
+    if (mPhase != Phase::Idle)
+        return; // the request deadline runs from the request's first byte
+    if (mBusy || !mQueue.isEmpty()) {
+        // Waiting for our own answer (perhaps for a user's confirmation) is not idleness.
+        mTimer.stop();
+        return;
+    }
+    mTimer.start(mLimits.idleTimeout);
+}
+
+void McpProtocolHttpConnection::onTimeout()
+{
+    if (!mSocket)
+        return;
+    if (mRefused) {
+        mSocket->abort();
+        return;
+    }
+    if (mPhase != Phase::Idle) {
+        refuse(408, "Request Timeout",
+               u"The request did not arrive within %1 ms"_s.arg(qint64(mLimits.requestTimeout.count())));
+        return;
+    }
+    if (mBusy || !mQueue.isEmpty())
+        return;
+    qCDebug(lcMcpProtocol) << "Closing idle connection from" << mSocket->peerAddress().toString();
+    mSocket->disconnectFromHost();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "mcpprotocolserverlimits.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// Watches one client connection on behalf of the HTTP parser, which has no limits of its
+// own: it sees every byte before the parser does, answers 413/431/408 and closes the
+// connection when a request grows too large or arrives too slowly, and closes connections
+// that stay idle. It also serialises the responses of requests that a client sends on one
+// connection without waiting (the parser hands them over at once; answers must go out in
+// order). A child of its socket.
+class McpProtocolHttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // `parser` is the object whose readyRead handler parses this socket's requests; it is
+    // cut off when the connection is refused.
+    McpProtocolHttpConnection(QTcpSocket *socket, QObject *parser, const McpProtocolServerLimits &limits);
+    ~McpProtocolHttpConnection() override;
+
+    static McpProtocolHttpConnection *of(QTcpSocket *socket);
+
+    QTcpSocket *socket() const { return mSocket; }
+    bool isRefused() const { return mRefused; }
+
+    // The parser completed a request on this connection.
+    void requestParsed();
+
+    // Runs `start` once every earlier response on this connection has finished. `start`
+    // must lead to exactly one replyFinished().
+    void schedule(std::function<void()> start);
+    void replyFinished(bool closeConnection);
+
+    // Answers `status` with a JSON-RPC error body and closes the connection, dropping
+    // whatever the client still sends.
+    void refuse(int status, const QByteArray &reason, const QString &message);
+
+private:
+    enum class Phase {
+        Idle, // between requests
+        Header, // request line and header fields
+        Body, // after the header block, until the parser completes the request
+    };
+
+    void onReadyRead();
+    void scan(QByteArrayView data);
+    void headerComplete();
+    void updateTimer();
+    void onTimeout();
+    void drain();
+    void runQueue();
+
+    QPointer<QTcpSocket> mSocket;
+    QPointer<QObject> mParser;
+    McpProtocolServerLimits mLimits;
+    QTimer mTimer;
+
+    Phase mPhase = Phase::Idle;
+    qint64 mHeaderBytes = 0;
+    qint64 mBodyBytes = 0;
+    QByteArray mHeader;
+    char mLast[2] = {0, 0};
+    // Bytes at the front of the socket's buffer already scanned (a request that arrived
+    // behind the one just completed).
+    qint64 mScannedAhead = 0;
+
+    bool mRefused = false;
+    bool mBusy = false;
+    bool mRunning = false;
+    QQueue<std::function<void()>> mQueue;
+};

@@ -1,0 +1,161 @@
+#include "mcpprotocolhttpreply_p.h"
+
+#include "mcpprotocolhttpconnection_p.h"
+#include "mcpprotocoljsonrpc_p.h"
+
+#include <QJsonArray>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+McpProtocolHttpReply::McpProtocolHttpReply(McpProtocolHttpConnection *connection, QHttpServerResponder &&responder,
+                                           bool closeConnection)
+    : QObject(connection)
+    , mConnection(connection)
+    , mSocket(responder.socket())
+    , mResponder(std::make_unique<QHttpServerResponder>(std::move(responder)))
+    , mCloseConnection(closeConnection)
+{ }
+
+McpProtocolHttpReply::~McpProtocolHttpReply() = default;
+
+bool McpProtocolHttpReply::writable() const
+{
+    return mSocket && mSocket->isOpen() && mSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void McpProtocolHttpReply::writeHead(Status status, const Headers &headers)
+{
+    mResponder->writeStatusLine(status);
+    for (const auto &[name, value] : headers)
+        mResponder->writeHeader(name, value);
+    if (!mSessionId.isEmpty())
+        mResponder->writeHeader("Mcp-Session-Id", mSessionId);
+    if (mCloseConnection)
+        mResponder->writeHeader("Connection", "close");
+}
+
+void McpProtocolHttpReply::sendEmpty(Status status, const Headers &headers)
+{
+    if (mMode == Mode::Done)
+        return;
+    if (writable()) {
+        writeHead(status, headers);
+        mResponder->writeHeader("Content-Length", "0");
+        mResponder->writeBody(QByteArray());
+    }
+    finish();
+}
+
+void McpProtocolHttpReply::sendJson(Status status, const QByteArray &json, const Headers &headers)
+{
+    if (mMode == Mode::Done)
+        return;
+    if (writable()) {
+        writeHead(status, headers);
+        mResponder->writeHeader("Content-Type", "application/json");
+        mResponder->writeHeader("Content-Length", QByteArray::number(json.size()));
+        mResponder->writeBody(json);
+    }
+    finish();
+}
+
+void McpProtocolHttpReply::sendError(Status status, int code, const QString &message, const Headers &headers)
+{
+    sendJson(status, McpProtocolJsonRpc::serialize(McpProtocolJsonRpc::error(QJsonValue::Null, code, message)),
+             headers);
+}
+
+void McpProtocolHttpReply::openRequest()
+{
+    ++mOutstanding;
+}
+
+void McpProtocolHttpReply::answer(const QJsonObject &response)
+{
+    if (mMode == Mode::Done || mOutstanding <= 0)
+        return;
+    --mOutstanding;
+    if (mMode == Mode::Collecting) {
+        mCollected.append(response);
+        return;
+    }
+    writeEvent(response);
+    settle();
+}
+
+void McpProtocolHttpReply::drop()
+{
+    if (mMode == Mode::Done || mOutstanding <= 0)
+        return;
+    --mOutstanding;
+    if (mMode == Mode::Streaming)
+        settle();
+}
+
+void McpProtocolHttpReply::endDispatch()
+{
+    if (!mDispatching || mMode == Mode::Done)
+        return;
+    mDispatching = false;
+    if (mOutstanding == 0) {
+        if (mCollected.isEmpty()) {
+            // Only notifications and responses: accepted, nothing to say.
+            sendEmpty(Status::Accepted);
+        } else if (mBatch) {
+            QJsonArray array;
+            for (const QJsonObject &response : std::as_const(mCollected))
+                array.append(response);
+            sendJson(Status::Ok, McpProtocolJsonRpc::serialize(array));
+        } else {
+            sendJson(Status::Ok, McpProtocolJsonRpc::serialize(mCollected.constFirst()));
+        }
+        return;
+    }
+    // Some answer comes later: stream. Chunked transfer keeps the connection usable after
+    // the stream ended. No event ids are sent: the stream cannot be resumed, and an id
+    // would make clients try to reconnect to it.
+    mMode = Mode::Streaming;
+    if (writable()) {
+        writeHead(
+            Status::Ok,
+            {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}});
+        mResponder->writeBody(QByteArray()); // ends the header block
+    }
+    const QList<QJsonObject> collected = std::exchange(mCollected, {});
+    for (const QJsonObject &response : collected)
+        writeEvent(response);
+}
+
+void McpProtocolHttpReply::writeChunk(const QByteArray &data)
+{
+    if (!writable())
+        return;
+    mResponder->writeBody(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+}
+
+void McpProtocolHttpReply::writeEvent(const QJsonObject &message)
+{
+    // Compact JSON has no line breaks, so the message is one data line.
+    writeChunk("event: message\ndata: " + McpProtocolJsonRpc::serialize(message) + "\n\n");
+}
+
+void McpProtocolHttpReply::settle()
+{
+    if (mMode != Mode::Streaming || mOutstanding > 0)
+        return;
+    if (writable())
+        mResponder->writeBody(QByteArrayLiteral("0\r\n\r\n"));
+    finish();
+}
+
+void McpProtocolHttpReply::finish()
+{
+    if (mMode == Mode::Done)
+        return;
+    mMode = Mode::Done;
+    mCollected.clear();
+    if (mConnection)
+        mConnection->replyFinished(mCloseConnection);
+    deleteLater();
+}

@@ -1,0 +1,100 @@
+#include "mcpprotocoljsonrpc_p.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace McpProtocolJsonRpc
+{
+bool isValidId(const QJsonValue &id)
+{
+    // The protocol forbids null ids; JSON-RPC allows strings and numbers.
+    return id.isString() || id.isDouble();
+}
+
+QString idKey(const QJsonValue &id)
+{
+    if (id.isString())
+        return u's' + id.toString();
+    if (id.isDouble())
+        return u'n' + QString::number(id.toDouble(), 'g', 17);
+    return QString();
+}
+
+Message classify(const QJsonValue &value)
+{
+    Message message;
+    if (!value.isObject()) {
+        message.problem = u"A JSON-RPC message must be an object"_s;
+        return message;
+    }
+    const QJsonObject object = value.toObject();
+    if (object.value(u"jsonrpc"_s) != QJsonValue(u"2.0"_s)) {
+        message.problem = u"The jsonrpc member must be \"2.0\""_s;
+        return message;
+    }
+    const QJsonValue id = object.value(u"id"_s);
+    const bool hasId = object.contains(u"id"_s);
+    if (hasId && !isValidId(id)) {
+        message.problem = u"The id must be a string or a number"_s;
+        return message;
+    }
+
+    if (object.contains(u"method"_s)) {
+        const QJsonValue method = object.value(u"method"_s);
+        if (!method.isString()) {
+            message.problem = u"The method must be a string"_s;
+            return message;
+        }
+        if (object.contains(u"params"_s)) {
+            const QJsonValue params = object.value(u"params"_s);
+            if (!params.isObject() && !params.isArray()) {
+                message.problem = u"The params must be an object or an array"_s;
+                return message;
+            }
+            message.params = params;
+        }
+        message.method = method.toString();
+        if (hasId) {
+            message.kind = Kind::Request;
+            message.id = id;
+        } else {
+            message.kind = Kind::Notification;
+        }
+        return message;
+    }
+
+    if (hasId && (object.contains(u"result"_s) || object.contains(u"error"_s))) {
+        message.kind = Kind::Response;
+        message.id = id;
+        return message;
+    }
+    message.problem = u"Neither a request, a notification nor a response"_s;
+    return message;
+}
+
+QJsonObject result(const QJsonValue &id, const QJsonObject &result)
+{
+    return QJsonObject{{u"jsonrpc"_s, u"2.0"_s}, {u"id"_s, id}, {u"result"_s, result}};
+}
+
+QJsonObject error(const QJsonValue &id, int code, const QString &message)
+{
+    return QJsonObject{
+        {u"jsonrpc"_s, u"2.0"_s},
+        {u"id"_s, isValidId(id) ? id : QJsonValue(QJsonValue::Null)},
+        {u"error"_s, QJsonObject{{u"code"_s, code}, {u"message"_s, message}}},
+    };
+}
+
+QByteArray serialize(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray serialize(const QJsonArray &array)
+{
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+} // namespace McpProtocolJsonRpc

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// One client session: its id, the protocol revision agreed at initialize and the number of
+// tool calls it has in flight. Owned by the session store.
+class McpProtocolSession : public QObject
+{
+    Q_OBJECT
+public:
+    McpProtocolSession(const QByteArray &id, const QString &protocolVersion, QObject *parent = nullptr);
+    ~McpProtocolSession() override;
+
+    QByteArray id() const { return mId; }
+    QString protocolVersion() const { return mProtocolVersion; }
+
+    // Marks the session as used now (restarts its idle time).
+    void touch();
+    qint64 idleMilliseconds() const;
+
+    void callStarted();
+    void callEnded();
+    int pendingCalls() const { return mPendingCalls; }
+
+private:
+    QByteArray mId;
+    QString mProtocolVersion;
+    QElapsedTimer mLastUse;
+    int mPendingCalls = 0;
+};
