@@ -19,25 +19,20 @@ async function connected(t, serverOptions = {}) {
 describe('mcp-test-server', { skip, timeout }, () => {
     test('initialize reports the server, its instructions and the tools capability', async (t) => {
         const { client } = await connected(t);
-        const info = client.getServerVersion();
-        assert.equal(typeof info.name, 'string');
-        assert.notEqual(info.name, '');
-        assert.equal(typeof info.version, 'string');
-        assert.notEqual(info.version, '');
-        const instructions = client.getInstructions();
-        assert.equal(typeof instructions, 'string');
-        assert.notEqual(instructions, '');
+        assert.deepEqual(client.getServerVersion(), { name: 'mcp-test-server', version: '1.0' });
+        assert.equal(client.getInstructions(), 'Test tools.');
         assert.ok(client.getServerCapabilities()?.tools, 'the tools capability is announced');
     });
 
-    for (const pageSize of [1, 2, 50]) {
+    // Seven tools: echo, slow, error and echo_1 ... echo_4.
+    for (const pageSize of [1, 2, 3, 7, 50]) {
         test(`tools/list with page size ${pageSize} hands out every tool once, in order`, async (t) => {
-            const { sandbox, client } = await connected(t, { pageSize });
+            const { sandbox, client } = await connected(t, { pageSize, args: ['--extra-tools', '4'] });
             const { tools, pages } = await listAllTools(client);
             const names = tools.map((tool) => tool.name);
 
             assert.equal(new Set(names).size, names.length, `no tool twice: ${names}`);
-            for (const name of ['echo', 'slow', 'error']) {
+            for (const name of ['echo', 'slow', 'error', 'echo_1', 'echo_4']) {
                 assert.ok(names.includes(name), `${name} listed: ${names}`);
             }
             assert.equal(pages.length, Math.ceil(names.length / pageSize));
@@ -48,7 +43,7 @@ describe('mcp-test-server', { skip, timeout }, () => {
             });
 
             // Paging must not change the order: the same list as one page holds.
-            const single = await sandbox.startTestServer({ pageSize: 1000 });
+            const single = await sandbox.startTestServer({ pageSize: 1000, args: ['--extra-tools', '4'] });
             const other = await sandbox.connect(single.url);
             const whole = await other.listTools();
             assert.equal(whole.nextCursor, undefined);
@@ -77,10 +72,14 @@ describe('mcp-test-server', { skip, timeout }, () => {
 
     test('a tool failure is a result with isError, an unknown tool a protocol error', async (t) => {
         const { client } = await connected(t);
-        const failed = await client.callTool({ name: 'error', arguments: {} });
-        assert.equal(failed.isError, true);
-        assert.equal(failed.content[0].type, 'text');
-        assert.notEqual(failed.content[0].text, '');
+        for (const [args, text] of [
+            [{}, 'error requested'],
+            [{ message: 'went wrong' }, 'went wrong'],
+        ]) {
+            const failed = await client.callTool({ name: 'error', arguments: args });
+            assert.equal(failed.isError, true);
+            assert.deepEqual(failed.content, [{ type: 'text', text }]);
+        }
 
         await assert.rejects(client.callTool({ name: 'no_such_tool', arguments: {} }), McpError);
         // Neither outcome disturbs the session.
@@ -88,13 +87,25 @@ describe('mcp-test-server', { skip, timeout }, () => {
         assert.deepEqual(JSON.parse(echoed.content[0].text), { after: 'errors' });
     });
 
+    test('a slow call answers after its delay', async (t) => {
+        const { client } = await connected(t);
+        const slow = await client.callTool({ name: 'slow', arguments: { ms: 50 } });
+        assert.deepEqual(slow.content, [{ type: 'text', text: 'slept 50 ms' }]);
+        assert.ok(!slow.isError);
+    });
+
     test('a cancelled call is abandoned by the client and dropped by the server', async (t) => {
         const { server, client } = await connected(t);
         const abort = new AbortController();
-        const pending = client.callTool({ name: 'slow', arguments: {} }, undefined, { signal: abort.signal, timeout });
+        // Far longer than the test may take: only the cancellation can end it.
+        const pending = client.callTool({ name: 'slow', arguments: { ms: 3600000 } }, undefined, {
+            signal: abort.signal,
+            timeout,
+        });
 
-        // The slow request went out first; once a later call was answered, the server has
-        // read it too, so the cancellation cannot overtake it.
+        // The slow request went out first; once a later call was answered (which also shows
+        // that a pending call holds up no other), the server has read it too, so the
+        // cancellation cannot overtake it.
         await client.callTool({ name: 'echo', arguments: { barrier: true } });
         abort.abort(new Error('the user gave up'));
 
@@ -106,16 +117,20 @@ describe('mcp-test-server', { skip, timeout }, () => {
     });
 
     test('requests with a foreign Host or Origin are refused with 403', async (t) => {
-        const { server } = await connected(t);
+        const allowed = 'https://client.example';
+        const { server } = await connected(t, { args: ['--allow-origin', allowed] });
         const port = server.port;
         const cases = [
             { name: 'loopback host', host: `127.0.0.1:${port}`, status: 200 },
             { name: 'localhost', host: `localhost:${port}`, status: 200 },
             { name: 'loopback origin', host: `127.0.0.1:${port}`, origin: `http://127.0.0.1:${port}`, status: 200 },
+            { name: 'localhost origin', host: `localhost:${port}`, origin: `http://localhost:${port}`, status: 200 },
+            { name: 'configured origin', host: `127.0.0.1:${port}`, origin: allowed, status: 200 },
             { name: 'foreign host', host: `evil.example:${port}`, status: 403 },
             { name: 'loopback-looking host', host: `127.0.0.1.evil.example:${port}`, status: 403 },
             { name: 'foreign origin', host: `127.0.0.1:${port}`, origin: 'http://evil.example', status: 403 },
             { name: 'foreign origin on our port', host: `127.0.0.1:${port}`, origin: `http://evil.example:${port}`, status: 403 },
+            { name: 'configured host, other scheme', host: `127.0.0.1:${port}`, origin: 'http://client.example', status: 403 },
             { name: 'opaque origin', host: `127.0.0.1:${port}`, origin: 'null', status: 403 },
         ];
         for (const c of cases) {
