@@ -1,0 +1,87 @@
+#include "corvelmcpprotocolmanager.h"
+
+#include "corvelmcpprotocolconfig.h"
+#include "toolbase.h"
+#include "tooltable.h"
+
+#include <desktopconfig.h>
+#include <mcpprotocolservertool.h>
+#include <mcpprotocolserverutils.h>
+
+#include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+Desktop::ConfigPtr openConfig()
+{
+    return Desktop::Config::openConfig(CorvelMcpProtocolConfig::fileName());
+}
+
+bool isEnabled(const Desktop::ConfigPtr &config)
+{
+    return config->group(CorvelMcpProtocolConfig::generalGroup())
+        .readEntry(CorvelMcpProtocolConfig::enabledKey(), CorvelMcpProtocolConfig::enabledDefault);
+}
+} // namespace
+
+CorvelMcpProtocolManager::CorvelMcpProtocolManager(QObject *parent)
+    : McpProtocolServerProtocolManager(TransportType::StreamableHttp, parent)
+{
+    McpProtocolImplementation info;
+    info.setName(u"corvel_mcp_protocol"_s);
+    info.setVersion(u"1.0"_s);
+    setServerInfo(info);
+
+    setInstructions(tr("Manage information from Corvel"));
+    setToolsPageSize(50);
+
+    for (auto &tool : ToolTable::createTools()) {
+        addTool(std::move(tool));
+    }
+}
+
+CorvelMcpProtocolManager::~CorvelMcpProtocolManager() = default;
+
+bool CorvelMcpProtocolManager::startServer(const QString &url)
+{
+    if (!url.isEmpty()) {
+        mUrlFromCommandLine = true;
+        McpProtocolSettings settings;
+        settings.setServerUrl(QUrl(url, QUrl::TolerantMode));
+        setSettings(settings);
+        start();
+        return true;
+    }
+    if (!isEnabled(openConfig())) {
+        return false;
+    }
+    loadSettingsAndStart();
+    return true;
+}
+
+void CorvelMcpProtocolManager::loadSettingsAndStart()
+{
+    const Desktop::ConfigPtr config = openConfig();
+    // The configuration object must stay alive until the settings have been read.
+    McpProtocolServerUtils::loadSettings(config->cascade(), this, [this, config](const McpProtocolSettings &settings) {
+        setSettings(settings);
+        start();
+    });
+}
+
+void CorvelMcpProtocolManager::reload()
+{
+    if (mUrlFromCommandLine) {
+        return;
+    }
+    const Desktop::ConfigPtr config = openConfig();
+    config->reparseConfiguration();
+    stop();
+    if (isEnabled(config)) {
+        loadSettingsAndStart();
+    } else {
+        QCoreApplication::quit();
+    }
+}

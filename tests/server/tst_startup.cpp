@@ -1,0 +1,259 @@
+#include <mcpprotocolserverutils.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+const QString sServiceName = u"org.veltra.corvelmcpprotocol"_s;
+
+QString serverProgram()
+{
+    return qEnvironmentVariable("CORVEL_BUILD_DIR") + u"/bin/corvelmcpprotocol"_s;
+}
+
+QString configPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/corvelmcpprotocolrc"_s;
+}
+
+quint16 freePort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        return 0;
+    }
+    return server.serverPort();
+}
+
+QString urlFor(quint16 port)
+{
+    return u"http://127.0.0.1:%1/mcp"_s.arg(port);
+}
+
+// Writes the configuration as the settings plug-in does: the General group by hand, the
+// server's own settings through the MCP library.
+void writeConfig(bool enabled, quint16 port)
+{
+    QDir().mkpath(QFileInfo(configPath()).absolutePath());
+    QFile::remove(configPath());
+    {
+        QFile file(configPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(enabled ? "[General]\nEnabled=true\n" : "[General]\nEnabled=false\n");
+    }
+    if (port != 0) {
+        QSettings settings(configPath(), QSettings::IniFormat);
+        McpProtocolSettings mcp;
+        mcp.setServerUrl(QUrl(urlFor(port)));
+        McpProtocolServerUtils::saveSettings(settings, mcp);
+    }
+}
+
+bool accepts(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(1000);
+}
+
+bool callReload()
+{
+    QDBusInterface iface(sServiceName, u"/"_s, sServiceName, QDBusConnection::sessionBus());
+    const QDBusMessage reply = iface.call(u"reload"_s);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+class Server
+{
+public:
+    ~Server()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    void start(const QStringList &arguments = {})
+    {
+        process.setProgram(serverProgram());
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+    }
+    QProcess process;
+};
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFile::exists(serverProgram())) {
+            QFAIL(qPrintable(u"server program not built: "_s + serverProgram()));
+        }
+    }
+
+    void init() { QFile::remove(configPath()); }
+
+    void disabledExitsAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("writeDisabled");
+        QTest::newRow("no configuration") << QStringList() << false;
+        QTest::newRow("disabled in configuration") << QStringList() << true;
+        QTest::newRow("empty url option") << QStringList{u"--url"_s, QString()} << false;
+    }
+
+    void disabledExitsAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, writeDisabled);
+        const quint16 port = freePort();
+        if (writeDisabled) {
+            writeConfig(false, port);
+        }
+        Server server;
+        server.start(arguments);
+        QVERIFY(server.process.waitForFinished(20000));
+        QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.process.exitCode(), 0);
+        if (writeDisabled) {
+            QVERIFY(!accepts(port));
+        }
+    }
+
+    void enabledServesAndExportsReloadOnly()
+    {
+        const quint16 port = freePort();
+        writeConfig(true, port);
+        Server server;
+        server.start();
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+
+        QDBusInterface introspect(sServiceName, u"/"_s, u"org.freedesktop.DBus.Introspectable"_s);
+        const QDBusReply<QString> xml = introspect.call(u"Introspect"_s);
+        QVERIFY(xml.isValid());
+        QVERIFY(xml.value().contains(u"<interface name=\"org.veltra.corvelmcpprotocol\">"_s));
+        const qsizetype start = xml.value().indexOf(u"<interface name=\"org.veltra.corvelmcpprotocol\">"_s);
+        const QString iface = xml.value().mid(start, xml.value().indexOf(u"</interface>"_s, start) - start);
+        QCOMPARE(iface.count(u"<method "_s), 1);
+        QVERIFY(iface.contains(u"<method name=\"reload\"/>"_s) || iface.contains(u"<method name=\"reload\">"_s));
+
+        QVERIFY(callReload());
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QCOMPARE(server.process.state(), QProcess::Running);
+    }
+
+    void urlOptionIgnoresReload()
+    {
+        const quint16 port = freePort();
+        const quint16 otherPort = freePort();
+        writeConfig(false, otherPort);
+        Server server;
+        server.start({u"--url"_s, urlFor(port)});
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+
+        writeConfig(true, otherPort);
+        QTRY_VERIFY_WITH_TIMEOUT(callReload(), 20000);
+        QVERIFY(accepts(port));
+        QVERIFY(!accepts(otherPort));
+        QCOMPARE(server.process.state(), QProcess::Running);
+    }
+
+    void reloadWhenDisabledExits()
+    {
+        const quint16 port = freePort();
+        writeConfig(true, port);
+        Server server;
+        server.start();
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+
+        writeConfig(false, port);
+        // The program may quit before its reply reaches us; its exit is what counts.
+        callReload();
+        QVERIFY(server.process.waitForFinished(20000));
+        QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.process.exitCode(), 0);
+    }
+
+    void reloadMovesTheServer()
+    {
+        const quint16 port = freePort();
+        const quint16 newPort = freePort();
+        QVERIFY(port != newPort);
+        writeConfig(true, port);
+        Server server;
+        server.start();
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+
+        writeConfig(true, newPort);
+        QVERIFY(callReload());
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(newPort), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), 20000);
+    }
+
+    void helpIsTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("source texts") << u"C"_s << QByteArray("Url where server listens.");
+        QTest::newRow("german catalogue") << u"de_DE.UTF-8"_s << QByteArray("URL, unter der der Server lauscht.");
+    }
+
+    void helpIsTranslated()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, expected);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LC_ALL"_s, language);
+        env.insert(u"LANGUAGE"_s, language);
+        process.setProcessEnvironment(env);
+        process.start(serverProgram(), {u"--help"_s});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray help = process.readAllStandardOutput();
+        QVERIFY2(help.contains(expected), help.constData());
+        QVERIFY(help.contains("--url <url>"));
+    }
+
+    void secondInstanceDoesNotServe()
+    {
+        const quint16 port = freePort();
+        const quint16 secondPort = freePort();
+        Server first;
+        first.start({u"--url"_s, urlFor(port)});
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(sServiceName));
+
+        Server second;
+        second.process.setProcessChannelMode(QProcess::MergedChannels);
+        second.process.setProgram(serverProgram());
+        second.process.setArguments({u"--url"_s, urlFor(secondPort)});
+        second.process.start();
+        QVERIFY(second.process.waitForFinished(20000));
+        QVERIFY(second.process.exitCode() != 0);
+        QVERIFY2(second.process.readAll().contains("already running"), "no clear message");
+        QVERIFY(!accepts(secondPort));
+        QCOMPARE(first.process.state(), QProcess::Running);
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

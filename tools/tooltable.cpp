@@ -1,0 +1,60 @@
+#include "tooltable.h"
+
+#include "toolbase.h"
+
+namespace
+{
+template<typename Tool> std::unique_ptr<ToolBase> make()
+{
+    return std::make_unique<Tool>();
+}
+
+// Order matters: it is the order clients see in the tool list.
+constexpr ToolTable::Entry sEntries[] = {
+    {"contact_search", nullptr},
+    {"contact_group_expand", nullptr},
+    {"contact_list_address_books", nullptr},
+    {"contact_upcoming_birthdays", nullptr},
+    {"calendar_events", nullptr},
+    {"calendar_free_busy", nullptr},
+    {"calendar_todo_list", nullptr},
+    {"corvel_resources_status", nullptr},
+    {"contact_create", nullptr},
+    {"mail_search", nullptr},
+    {"mail_create", nullptr},
+    {"mail_open", nullptr},
+    {"mail_reply", nullptr},
+    {"mail_forward", nullptr},
+    {"mail_edit", nullptr},
+    {"calendar_create_event", nullptr},
+    {"calendar_create_todo", nullptr},
+    {"calendar_create_journal", nullptr},
+    {"calendar_list", nullptr},
+    {"mail_list_identities", nullptr},
+    {"mail_mark", nullptr},
+    {"contact_update", nullptr},
+    {"calendar_update_incidence", nullptr},
+    {"contact_delete", nullptr},
+    {"calendar_delete_incidence", nullptr},
+    {"mail_move", nullptr},
+    {"contact_group_create", nullptr},
+    {"mail_create_transport", nullptr},
+    {"mail_create_identity", nullptr},
+};
+} // namespace
+
+std::span<const ToolTable::Entry> ToolTable::entries()
+{
+    return sEntries;
+}
+
+std::vector<std::unique_ptr<ToolBase>> ToolTable::createTools()
+{
+    std::vector<std::unique_ptr<ToolBase>> tools;
+    for (const Entry &entry : sEntries) {
+        if (entry.create) {
+            tools.push_back(entry.create());
+        }
+    }
+    return tools;
+}

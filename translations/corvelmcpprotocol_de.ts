@@ -1,0 +1,79 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>CorvelMcpProtocolManager</name>
+    <message>
+        <source>Manage information from Corvel</source>
+        <translation>Informationen aus Corvel verwalten</translation>
+    </message>
+</context>
+<context>
+    <name>ToolBase</name>
+    <message>
+        <source>Mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Contact</source>
+        <translation>Kontakt</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Another confirmation is pending</source>
+        <translation>Eine andere Bestätigung steht noch aus</translation>
+    </message>
+    <message>
+        <source>MCP tool asks confirmation</source>
+        <translation>MCP-Werkzeug bittet um Bestätigung</translation>
+    </message>
+    <message>
+        <source>Run &quot;%1&quot;?
+%2</source>
+        <translation>„%1“ ausführen?
+%2</translation>
+    </message>
+    <message>
+        <source>Action refused by user</source>
+        <translation>Aktion vom Benutzer abgelehnt</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Annehmen</translation>
+    </message>
+    <message>
+        <source>Reject</source>
+        <translation>Ablehnen</translation>
+    </message>
+</context>
+<context>
+    <name>ToolJobBase</name>
+    <message>
+        <source>Invalid arguments</source>
+        <translation>Ungültige Argumente</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Corvel MCP Server</source>
+        <translation>Corvel-MCP-Server</translation>
+    </message>
+    <message>
+        <source>Maintainer</source>
+        <translation>Betreuer</translation>
+    </message>
+    <message>
+        <source>Url where server listens.</source>
+        <comment>@info:shell</comment>
+        <translation>URL, unter der der Server lauscht.</translation>
+    </message>
+</context>
+</TS>
