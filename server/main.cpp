@@ -1,6 +1,7 @@
 #include "corvelmcpprotocolmanager.h"
 
 #include <desktopaboutdata.h>
+#include <desktopcrashhandler.h>
 #include <desktopdbusservice.h>
 #include <desktoptranslation.h>
 
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     aboutData.setOrganizationDomain(u"veltra.org"_s);
     aboutData.addAuthor(u"The Corvel MCP developers"_s, QCoreApplication::translate("main", "Maintainer"));
     Desktop::AboutData::setApplicationData(aboutData);
+    Desktop::installCrashHandler();
 
     QCommandLineParser parser;
     const QCommandLineOption urlOption(

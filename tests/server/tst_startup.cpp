@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -87,11 +89,11 @@ public:
             process.waitForFinished();
         }
     }
-    void start(const QStringList &arguments = {})
+    void start(const QStringList &arguments = {}, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel)
     {
         process.setProgram(serverProgram());
         process.setArguments(arguments);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(mode);
         process.start();
     }
     QProcess process;
@@ -206,6 +208,21 @@ private Q_SLOTS:
         QVERIFY(callReload());
         QTRY_VERIFY_WITH_TIMEOUT(accepts(newPort), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), 20000);
+    }
+
+    void crashIsReported()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer builds keep the sanitizer's own crash report");
+#endif
+        const quint16 port = freePort();
+        Server server;
+        server.start({u"--url"_s, urlFor(port)}, QProcess::SeparateChannels);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        ::kill(pid_t(server.process.processId()), SIGSEGV);
+        QVERIFY(server.process.waitForFinished(20000));
+        QCOMPARE(server.process.exitStatus(), QProcess::CrashExit);
+        QVERIFY(server.process.readAllStandardError().contains("corvelmcpprotocol crashed: segmentation fault"));
     }
 
     void helpIsTranslated_data()
