@@ -475,24 +475,39 @@ export class Sandbox {
         return /\btrue\b/.test(reply);
     }
 
-    // Starts the scriptable notification service. mode: accept | reject | close | none.
-    // Resolves once it printed "ready" (its bus names are owned).
-    async startNotificationPeer({ mode = 'accept', args = [] } = {}) {
+    // Starts the scriptable notification service. mode: accept | reject | close | none | fail;
+    // delayMs: how long it waits before answering Notify. Resolves once it printed "ready"
+    // (it owns org.freedesktop.Notifications and its control name).
+    async startNotificationPeer({ mode = 'accept', delayMs, args = [] } = {}) {
         const missing = missingBinaries('corvel-notification-peer');
         if (missing) {
             throw new Error(missing);
         }
         const logPath = join(this.root, `notification-peer-${this.procs.length}.log`);
-        const peer = this.spawn(binary('corvel-notification-peer'), ['--mode', mode, '--log', logPath, ...args], {
-            name: `notification peer (${mode})`,
-        });
+        const argv = ['--mode', mode, '--log', logPath, ...(delayMs !== undefined ? ['--delay-ms', String(delayMs)] : []), ...args];
+        const peer = this.spawn(binary('corvel-notification-peer'), argv, { name: `notification peer (${mode})` });
+        this.watchSanitizers(peer);
         await peer.waitForOutput(/^ready$/m, { stream: 'stdout' });
         peer.logPath = logPath;
         peer.readLog = () => (existsSync(logPath) ? readFileSync(logPath, 'utf8') : '');
-        peer.waitForLog = (pattern, options) => waitForFile(logPath, pattern, options);
-        // Calls a method of the peer's control interface.
+        // The log holds one JSON object per event: { event: 'notify' | 'action' | 'close', ... }.
+        peer.events = () =>
+            peer
+                .readLog()
+                .split('\n')
+                .filter((line) => line.trim() !== '')
+                .map((line) => JSON.parse(line));
+        peer.waitForEvent = (predicate, { timeout = defaultTimeout } = {}) =>
+            waitFor(() => peer.events().find(predicate), {
+                timeout,
+                what: () => `a notification peer event in ${logPath}:\n${peer.readLog()}`,
+            });
+        // Calls a method of the peer's control interface (SetMode, SetDelay, Notifications,
+        // Invoke, Close, Clear) with dbus-send's typed arguments.
         peer.call = (method, ...callArgs) =>
             this.dbusCall('org.corvel.test.NotificationPeer', '/peer', `org.corvel.test.NotificationPeer.${method}`, ...callArgs);
+        // Every notification the peer was asked to show, as recorded by the peer.
+        peer.notifications = async () => JSON.parse(await peer.call('Notifications'));
         return peer;
     }
 
@@ -603,20 +618,26 @@ export class Sandbox {
     }
 }
 
-// Resolves with the match once `pattern` appears in the file at `path`.
-export async function waitForFile(path, pattern, { timeout = defaultTimeout } = {}) {
+// Resolves with the first truthy value of `probe()`, asked again every 25 ms until the
+// timeout passes.
+export async function waitFor(probe, { timeout = defaultTimeout, what = 'a condition' } = {}) {
     const deadline = Date.now() + timeout;
     for (;;) {
-        const text = existsSync(path) ? readFileSync(path, 'utf8') : '';
-        const match = text.match(pattern);
-        if (match) {
-            return match;
+        const value = await probe();
+        if (value) {
+            return value;
         }
         if (Date.now() > deadline) {
-            throw new Error(`timed out after ${timeout} ms waiting for ${pattern} in ${path}:\n${text}`);
+            throw new Error(`timed out after ${timeout} ms waiting for ${typeof what === 'function' ? what() : what}`);
         }
         await new Promise((r) => setTimeout(r, 25));
     }
+}
+
+// Resolves with the match once `pattern` appears in the file at `path`.
+export function waitForFile(path, pattern, { timeout = defaultTimeout } = {}) {
+    const text = () => (existsSync(path) ? readFileSync(path, 'utf8') : '');
+    return waitFor(() => text().match(pattern), { timeout, what: () => `${pattern} in ${path}:\n${text()}` });
 }
 
 // Lists every tool, following nextCursor; resolves with { tools, pages }.
