@@ -54,6 +54,9 @@ McpProtocolHttpConnection::McpProtocolHttpConnection(QTcpSocket *socket, QObject
     // Connected before the parser's handler (the parser connects when the socket is handed
     // over), so this sees each chunk first and can refuse it before it is buffered further.
     connect(socket, &QTcpSocket::readyRead, this, &McpProtocolHttpConnection::onReadyRead);
+    // Requests queued behind a pending one have nobody to answer to once the client left;
+    // they are not started.
+    connect(socket, &QTcpSocket::disconnected, this, [this]() { mQueue.clear(); });
     updateTimer();
 }
 
@@ -172,7 +175,7 @@ void McpProtocolHttpConnection::runQueue()
     if (mRunning)
         return;
     mRunning = true;
-    while (!mBusy && !mQueue.isEmpty() && !mRefused) {
+    while (!mBusy && !mQueue.isEmpty() && !mRefused && mSocket && mSocket->state() == QAbstractSocket::ConnectedState) {
         mBusy = true;
         updateTimer();
         const std::function<void()> start = mQueue.dequeue();
