@@ -1,0 +1,200 @@
+#include "corvelcontactindex_p.h"
+
+#include "corvelitemreader_p.h"
+#include "corvelmimetypes_p.h"
+#include "corvelsearchtext_p.h"
+#include "corvelstoreengine_p.h"
+#include "corvelstoresession_p.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+namespace
+{
+// contact_terms.kind
+enum TermKind {
+    NameTerm = 0,
+    EmailTerm = 1,
+    UidTerm = 2,
+};
+
+// Joins the terms of one column of the trigram index. A line break never occurs in a
+// (trimmed) query, so no match can run from one term into the next.
+const QChar TermSeparator = u'\n';
+
+// The trigram index needs three characters (code points) to find anything; shorter
+// "contains" queries scan the term table instead.
+constexpr qsizetype MinTrigramLength = 3;
+
+QStringList folded(const QStringList &terms)
+{
+    QStringList result;
+    for (const QString &term : terms) {
+        const QString f = foldForSearch(term.trimmed());
+        if (!f.isEmpty() && !result.contains(f)) {
+            result.append(f);
+        }
+    }
+    return result;
+}
+
+class ContactIndexBatch : public IndexBatch
+{
+public:
+    explicit ContactIndexBatch(StoreSession &session)
+        : mSession(session)
+    { }
+
+    bool prepare(StoreOutcome &out)
+    {
+        return mSession.prepare(mInsertTerm, u"INSERT INTO contact_terms (item_id, kind, folded) VALUES (?, ?, ?)"_s,
+                                out) &&
+            mSession.prepare(mInsertText, u"INSERT INTO contact_text (rowid, name, email) VALUES (?, ?, ?)"_s, out) &&
+            mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = ?"_s, out) &&
+            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = ?"_s, out);
+    }
+
+    bool add(Item::Id id, const Item &item, StoreOutcome &out) override
+    {
+        const ContactTerms terms = contactTermsOf(item);
+        const QStringList names = folded(terms.names);
+        const QStringList emails = folded(terms.emails);
+        const QStringList uids = folded(terms.uids);
+        if (names.isEmpty() && emails.isEmpty() && uids.isEmpty()) {
+            return true;
+        }
+        auto insertTerms = [&](const QStringList &values, TermKind kind) {
+            for (const QString &value : values) {
+                mInsertTerm.bindValue(0, id);
+                mInsertTerm.bindValue(1, int(kind));
+                mInsertTerm.bindValue(2, value);
+                if (!mSession.exec(mInsertTerm, out)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (!insertTerms(names, NameTerm) || !insertTerms(emails, EmailTerm) || !insertTerms(uids, UidTerm)) {
+            return false;
+        }
+        mInsertText.bindValue(0, id);
+        mInsertText.bindValue(1, names.join(TermSeparator));
+        mInsertText.bindValue(2, emails.join(TermSeparator));
+        return mSession.exec(mInsertText, out);
+    }
+
+    bool remove(Item::Id id, StoreOutcome &out) override
+    {
+        mDeleteTerms.bindValue(0, id);
+        mDeleteText.bindValue(0, id);
+        return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out);
+    }
+
+private:
+    StoreSession &mSession;
+    QSqlQuery mInsertTerm;
+    QSqlQuery mInsertText;
+    QSqlQuery mDeleteTerms;
+    QSqlQuery mDeleteText;
+};
+
+// Fixed SQL per criterion; the value itself is always bound.
+QString termKinds(ContactSearchJob::Criterion criterion)
+{
+    switch (criterion) {
+    case ContactSearchJob::Criterion::Name:
+        return u"(0)"_s;
+    case ContactSearchJob::Criterion::Email:
+        return u"(1)"_s;
+    case ContactSearchJob::Criterion::Uid:
+        return u"(2)"_s;
+    case ContactSearchJob::Criterion::NameOrEmail:
+        break;
+    }
+    return u"(0, 1)"_s;
+}
+
+QString textColumns(ContactSearchJob::Criterion criterion)
+{
+    switch (criterion) {
+    case ContactSearchJob::Criterion::Name:
+        return u"name"_s;
+    case ContactSearchJob::Criterion::Email:
+        return u"email"_s;
+    case ContactSearchJob::Criterion::Uid:
+    case ContactSearchJob::Criterion::NameOrEmail:
+        break;
+    }
+    return u"{name email}"_s;
+}
+
+// An FTS5 phrase: the text in double quotes, its own quotes doubled, so that nothing in it
+// acts as query syntax.
+QString phrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+} // namespace
+
+bool ContactIndexer::handles(const QString &mimeType) const
+{
+    return mimeType == MimeTypes::contact() || mimeType == MimeTypes::contactGroup();
+}
+
+std::unique_ptr<IndexBatch> ContactIndexer::begin(StoreSession &session, StoreOutcome &out) const
+{
+    auto batch = std::make_unique<ContactIndexBatch>(session);
+    if (!batch->prepare(out)) {
+        return nullptr;
+    }
+    return batch;
+}
+
+bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
+                        ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
+                        StoreOutcome &out)
+{
+    const QString needle = foldForSearch(value);
+    QString where;
+    QVariantList binds;
+    if (match == ContactSearchJob::Match::Contains && criterion != ContactSearchJob::Criterion::Uid &&
+        needle.toUcs4().size() >= MinTrigramLength) {
+        where = u"i.id IN (SELECT rowid FROM contact_text WHERE contact_text MATCH ?)"_s;
+        binds << QString(textColumns(criterion) + u" : "_s + phrase(needle));
+    } else {
+        QString condition;
+        switch (match) {
+        case ContactSearchJob::Match::Exact:
+            condition = u"folded = ?"_s;
+            binds << needle;
+            break;
+        case ContactSearchJob::Match::StartsWith:
+            // A range on the (kind, folded) index: UTF-8 sorts by code point, and nothing
+            // sorts after the prefix followed by the last code point.
+            condition = u"folded >= ? AND folded < ?"_s;
+            binds << needle << QString(needle + QString::fromUcs4(U"\U0010FFFF"));
+            break;
+        case ContactSearchJob::Match::Contains:
+            condition = u"instr(folded, ?) > 0"_s;
+            binds << needle;
+            break;
+        }
+        where = u"i.id IN (SELECT item_id FROM contact_terms WHERE kind IN "_s + termKinds(criterion) + u" AND "_s +
+            condition + u')';
+    }
+    where += u" AND i.mime_type = ?"_s;
+    binds << mimeType;
+    return reader.readWhere(where, binds, items, out, limit);
+}
+
+ContactTerms contactTermsOf(const Item &item)
+{
+    Q_UNUSED(item)
+    return {};
+}
+} // namespace Corvel

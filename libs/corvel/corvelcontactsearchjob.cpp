@@ -1,0 +1,44 @@
+#include "corvelcontactsearchjob.h"
+
+#include "corvelcontactindex_p.h"
+#include "corvelitemreader_p.h"
+#include "corvelmimetypes_p.h"
+#include "corvelstoresession_p.h"
+
+namespace Corvel
+{
+ContactSearchJob::ContactSearchJob(QObject *parent)
+    : Job(parent)
+{
+    startLater();
+}
+
+ContactSearchJob::~ContactSearchJob() = default;
+
+void ContactSearchJob::setQuery(Criterion criterion, const QString &value, Match match)
+{
+    mCriterion = criterion;
+    mValue = value;
+    mMatch = match;
+}
+
+void ContactSearchJob::setLimit(int limit)
+{
+    mLimit = limit;
+}
+
+void ContactSearchJob::doStart()
+{
+    auto found = std::make_shared<Item::List>();
+    runInStore(
+        [found, criterion = mCriterion, match = mMatch, value = mValue, limit = mLimit](StoreSession &session) {
+            StoreOutcome out;
+            ItemFetchScope scope;
+            scope.fetchFullPayload();
+            ItemReader reader(session, scope);
+            searchContactItems(reader, MimeTypes::contact(), criterion, match, value, limit, *found, out);
+            return out;
+        },
+        [this, found] { mItems = std::move(*found); });
+}
+} // namespace Corvel

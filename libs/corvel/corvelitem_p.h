@@ -1,0 +1,47 @@
+#pragma once
+
+// Internal to the store library.
+
+#include "corvelitem.h"
+
+#include <QMutex>
+
+#include <any>
+#include <functional>
+
+namespace Corvel
+{
+class ItemPrivate : public QSharedData
+{
+public:
+    ItemPrivate() = default;
+    ItemPrivate(const ItemPrivate &other);
+
+    Item::Id id = -1;
+    QString mimeType;
+    Collection parent;
+    Item::Flags flags;
+    int revision = -1;
+    QString remoteId;
+    QDateTime modificationTime;
+    QByteArray payload;
+
+    // The payload parsed into its model object, filled on first typed access. Reading a
+    // const item fills it, so it has a lock of its own: copies of an item share this
+    // private until one of them changes.
+    mutable QMutex cacheMutex;
+    mutable std::any cached;
+    mutable const char *cacheKey = nullptr;
+};
+
+// How the payload traits keep the parsed object with the item.
+class ItemPayloadCache
+{
+public:
+    // The object cached under key, or, on first use, what parse makes of the item (an
+    // empty std::any when the bytes do not parse, which is remembered too).
+    static std::any get(const Item &item, const char *key, const std::function<std::any(const Item &)> &parse);
+    // Sets the payload bytes and the object they came from.
+    static void set(Item &item, const char *key, const QByteArray &data, std::any value);
+};
+} // namespace Corvel

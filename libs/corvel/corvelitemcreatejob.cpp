@@ -1,0 +1,110 @@
+#include "corvelitemcreatejob.h"
+
+#include "corvelindexer_p.h"
+#include "corvelstoresession_p.h"
+#include "corvelstoresql_p.h"
+#include "corvelwritechecks_p.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+namespace
+{
+// How often a long import looks whether its job was killed.
+constexpr qsizetype CancelCheckInterval = 512;
+} // namespace
+
+ItemCreateJob::ItemCreateJob(const Item &item, const Collection &collection, QObject *parent)
+    : ItemCreateJob(Item::List{item}, collection, parent)
+{ }
+
+ItemCreateJob::ItemCreateJob(const Item::List &items, const Collection &collection, QObject *parent)
+    : Job(parent)
+    , mItems(items)
+    , mCollection(collection)
+{
+    startLater();
+}
+
+ItemCreateJob::~ItemCreateJob() = default;
+
+Item ItemCreateJob::item() const
+{
+    return mItems.value(0);
+}
+
+void ItemCreateJob::doStart()
+{
+    auto stored = std::make_shared<Item::List>(mItems);
+    runInStore(
+        [stored, collectionId = mCollection.id(), ignoreRights = mIgnoreRights](StoreSession &session) {
+            StoreOutcome out;
+            CollectionTree tree;
+            if (!loadCollectionTree(session, tree, out)) {
+                return out;
+            }
+            QSet<QString> checkedTypes;
+            for (const Item &item : std::as_const(*stored)) {
+                QString badFlag;
+                if (!ItemRows::validFlags(item.flags(), badFlag)) {
+                    return StoreOutcome::failure(
+                        Job::InvalidRequestError,
+                        u"Invalid flag \"%1\": a flag is a word without spaces"_s.arg(badFlag));
+                }
+                if (!checkedTypes.contains(item.mimeType())) {
+                    if (!mayHoldNewItem(tree, collectionId, item.mimeType(), ignoreRights, out)) {
+                        return out;
+                    }
+                    checkedTypes.insert(item.mimeType());
+                }
+            }
+            if (stored->isEmpty()) {
+                // Still report a collection that cannot take items at all.
+                return tree.contains(collectionId) && collectionId > 0 ? out : collectionNotFound(collectionId);
+            }
+
+            const Collection parent = tree.collection(collectionId);
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            return runWriteTransaction(session, [&](StoreOutcome &out) {
+                QSqlQuery insert;
+                if (!session.prepare(insert,
+                                     u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, "
+                                     "size, payload) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"_s,
+                                     out)) {
+                    return false;
+                }
+                IndexUpdater index(session);
+                for (qsizetype i = 0; i < stored->size(); ++i) {
+                    if (i % CancelCheckInterval == 0 && session.isCanceled()) {
+                        return false;
+                    }
+                    Item &item = (*stored)[i];
+                    const QByteArray payload = item.payloadData();
+                    insert.bindValue(0, collectionId);
+                    insert.bindValue(1, item.mimeType());
+                    insert.bindValue(2, item.remoteId().isEmpty() ? QVariant() : QVariant(item.remoteId()));
+                    insert.bindValue(3, ItemRows::encodeFlags(item.flags()));
+                    insert.bindValue(4, now.toMSecsSinceEpoch());
+                    insert.bindValue(5, payload.size());
+                    insert.bindValue(6, payload);
+                    if (!session.exec(insert, out)) {
+                        return false;
+                    }
+                    const Item::Id id = insert.lastInsertId().toLongLong();
+                    if (!index.add(id, item, out)) {
+                        return false;
+                    }
+                    item.setId(id);
+                    item.setRevision(0);
+                    item.setModificationTime(now);
+                    item.setParentCollection(parent);
+                }
+                return true;
+            });
+        },
+        [this, stored] { mItems = std::move(*stored); });
+}
+} // namespace Corvel

@@ -1,0 +1,126 @@
+#include "corvelitemreader_p.h"
+
+#include "corvelstoresession_p.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+QString idArray(const QList<qint64> &ids)
+{
+    QString text = u"["_s;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (i > 0) {
+            text += u',';
+        }
+        text += QString::number(ids.at(i));
+    }
+    return text + u']';
+}
+
+QString stringArray(const QStringList &strings)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact));
+}
+
+ItemReader::ItemReader(StoreSession &session, const ItemFetchScope &scope)
+    : mSession(session)
+    , mScope(scope)
+{ }
+
+bool ItemReader::collectionExists(Collection::Id id, StoreOutcome &out)
+{
+    QSqlQuery query;
+    if (!mSession.prepare(query, u"SELECT 1 FROM collections WHERE id = ?"_s, out)) {
+        return false;
+    }
+    query.addBindValue(id);
+    return mSession.exec(query, out) && query.next();
+}
+
+bool ItemReader::readIds(const QList<Item::Id> &ids, Item::List &items, StoreOutcome &out)
+{
+    if (ids.isEmpty()) {
+        return true;
+    }
+    Item::List found;
+    if (!readWhere(u"i.id IN (SELECT value FROM json_each(?))"_s, {idArray(ids)}, found, out)) {
+        return false;
+    }
+    QHash<Item::Id, qsizetype> index;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        index.insert(found.at(i).id(), i);
+    }
+    QSet<Item::Id> taken;
+    for (Item::Id id : ids) {
+        const auto it = index.constFind(id);
+        if (it != index.cend() && !taken.contains(id)) {
+            taken.insert(id);
+            items.append(found.at(*it));
+        }
+    }
+    return true;
+}
+
+bool ItemReader::readCollection(Collection::Id id, Item::List &items, StoreOutcome &out)
+{
+    return readWhere(u"i.collection_id = ?"_s, {id}, items, out);
+}
+
+bool ItemReader::readWhere(const QString &where, const QVariantList &binds, Item::List &items, StoreOutcome &out,
+                           int limit)
+{
+    const QString payload = ItemRows::payloadColumn(mScope, u"i"_s, u"e"_s);
+    const bool withPayload = payload != u"NULL"_s;
+    const bool needsEnvelope = payload.contains(u"e.header_size"_s);
+    QString sql = u"SELECT "_s + ItemRows::columns(u"i"_s) + u", "_s + payload + u" FROM items i"_s;
+    if (needsEnvelope) {
+        sql += u" LEFT JOIN mail_envelopes e ON e.item_id = i.id"_s;
+    }
+    sql += u" WHERE "_s + where + u" ORDER BY i.id"_s;
+    if (limit >= 0) {
+        sql += u" LIMIT ?"_s;
+    }
+    QSqlQuery query;
+    if (!mSession.prepare(query, sql, out)) {
+        return false;
+    }
+    for (const QVariant &value : binds) {
+        query.addBindValue(value);
+    }
+    if (limit >= 0) {
+        query.addBindValue(limit);
+    }
+    if (!mSession.exec(query, out)) {
+        return false;
+    }
+    const qsizetype first = items.size();
+    while (query.next()) {
+        items.append(ItemRows::read(query, withPayload));
+    }
+    return fillAncestors(items, first, out);
+}
+
+bool ItemReader::fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out)
+{
+    if (mScope.ancestorRetrieval() == ItemFetchScope::AncestorRetrieval::None || from == items.size()) {
+        return true;
+    }
+    if (!mTree) {
+        mTree.emplace();
+        if (!loadCollectionTree(mSession, *mTree, out)) {
+            mTree.reset();
+            return false;
+        }
+    }
+    for (qsizetype i = from; i < items.size(); ++i) {
+        Item &item = items[i];
+        item.setParentCollection(mTree->withAncestors(item.parentCollection().id(), mScope.ancestorRetrieval()));
+    }
+    return true;
+}
+} // namespace Corvel

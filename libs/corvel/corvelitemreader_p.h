@@ -1,0 +1,46 @@
+#pragma once
+
+// Internal to the store library.
+
+#include "corvelitem.h"
+#include "corvelitemfetchscope.h"
+#include "corvelstoresql_p.h"
+
+#include <QVariantList>
+
+#include <optional>
+
+namespace Corvel
+{
+class StoreSession;
+struct StoreOutcome;
+
+// Reads items as a fetch scope asks, on a store thread: metadata, the payload or a part of
+// it, and the ancestors of their collections.
+class ItemReader
+{
+public:
+    ItemReader(StoreSession &session, const ItemFetchScope &scope);
+
+    bool collectionExists(Collection::Id id, StoreOutcome &out);
+    // Items with these ids, in this order, each once; unknown ids are left out.
+    bool readIds(const QList<Item::Id> &ids, Item::List &items, StoreOutcome &out);
+    bool readCollection(Collection::Id id, Item::List &items, StoreOutcome &out);
+    // Items matching a condition of the library's own (never text from outside: values go
+    // through binds), appended in id order. `where` may use the alias i for items;
+    // `limit` < 0 means no limit.
+    bool readWhere(const QString &where, const QVariantList &binds, Item::List &items, StoreOutcome &out,
+                   int limit = -1);
+
+private:
+    bool fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out);
+
+    StoreSession &mSession;
+    ItemFetchScope mScope;
+    std::optional<CollectionTree> mTree;
+};
+
+// JSON array text of ids, for binding to json_each().
+QString idArray(const QList<qint64> &ids);
+QString stringArray(const QStringList &strings);
+} // namespace Corvel

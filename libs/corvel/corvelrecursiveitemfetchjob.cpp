@@ -1,0 +1,51 @@
+#include "corvelrecursiveitemfetchjob.h"
+
+#include "corvelitemreader_p.h"
+#include "corvelstoresession_p.h"
+#include "corvelstoresql_p.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+RecursiveItemFetchJob::RecursiveItemFetchJob(const Collection &collection, const QStringList &mimeTypes,
+                                             QObject *parent)
+    : Job(parent)
+    , mCollection(collection)
+    , mMimeTypes(mimeTypes)
+{ }
+
+RecursiveItemFetchJob::~RecursiveItemFetchJob() = default;
+
+void RecursiveItemFetchJob::doStart()
+{
+    auto found = std::make_shared<Item::List>();
+    runInStore(
+        [found, start = mCollection, mimeTypes = mMimeTypes, scope = mScope](StoreSession &session) {
+            StoreOutcome out;
+            QStringList conditions;
+            QVariantList binds;
+            if (start.id() != 0) {
+                CollectionTree tree;
+                if (!loadCollectionTree(session, tree, out)) {
+                    return out;
+                }
+                if (!start.isValid() || !tree.contains(start.id())) {
+                    return collectionNotFound(start.id());
+                }
+                const QSet<Collection::Id> below = tree.subtree(start.id());
+                conditions << u"i.collection_id IN (SELECT value FROM json_each(?))"_s;
+                binds << idArray(QList<qint64>(below.cbegin(), below.cend()));
+            }
+            if (!mimeTypes.isEmpty()) {
+                conditions << u"i.mime_type IN (SELECT value FROM json_each(?))"_s;
+                binds << stringArray(mimeTypes);
+            }
+            const QString where = conditions.isEmpty() ? u"1"_s : conditions.join(u" AND "_s);
+            ItemReader reader(session, scope);
+            reader.readWhere(where, binds, *found, out);
+            return out;
+        },
+        [this, found] { mItems = std::move(*found); });
+}
+} // namespace Corvel

@@ -1,0 +1,237 @@
+#include "corvelschema_p.h"
+
+#include "corvelcollection.h"
+#include "corveljob.h"
+#include "corvelmimetypes_p.h"
+#include "corvelstoresession_p.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel::Schema
+{
+namespace
+{
+// Version 1. Item and collection ids are never reused (AUTOINCREMENT): the tools print ids
+// that clients quote back later, and a stale id must not reach a new record.
+//
+// Search indexes hold text folded by the library (SQLite's own case folding covers ASCII
+// only): contact_terms for exact and prefix matches and short "contains" queries,
+// contact_text (an FTS5 trigram index) for "contains" queries of three characters or more.
+// The mail tables are the same pair for mail: the envelope columns and the text index.
+// Rows of the FTS tables use the item id as rowid; a trigger drops them with their item,
+// also when a collection goes and takes its items with it.
+const char *const sVersion1[] = {
+    R"(CREATE TABLE resources (
+        id INTEGER PRIMARY KEY,
+        identifier TEXT NOT NULL UNIQUE,
+        name TEXT NOT NULL,
+        type TEXT NOT NULL,
+        type_name TEXT NOT NULL DEFAULT '',
+        capabilities TEXT NOT NULL DEFAULT '',
+        mime_types TEXT NOT NULL DEFAULT '',
+        status INTEGER NOT NULL DEFAULT 0,
+        status_message TEXT NOT NULL DEFAULT '',
+        online INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE collections (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        parent_id INTEGER REFERENCES collections(id) ON DELETE CASCADE,
+        resource_id INTEGER NOT NULL REFERENCES resources(id) ON DELETE CASCADE,
+        name TEXT NOT NULL,
+        display_name TEXT NOT NULL DEFAULT '',
+        content_mime_types TEXT NOT NULL DEFAULT '',
+        rights INTEGER NOT NULL DEFAULT 0,
+        is_virtual INTEGER NOT NULL DEFAULT 0,
+        remote_id TEXT))",
+    "CREATE INDEX collections_parent ON collections(parent_id)",
+    R"(CREATE TABLE special_collections (
+        type TEXT PRIMARY KEY,
+        collection_id INTEGER NOT NULL REFERENCES collections(id) ON DELETE CASCADE))",
+    R"(CREATE TABLE items (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        collection_id INTEGER NOT NULL REFERENCES collections(id) ON DELETE CASCADE,
+        mime_type TEXT NOT NULL,
+        remote_id TEXT,
+        revision INTEGER NOT NULL DEFAULT 0,
+        flags TEXT NOT NULL DEFAULT '',
+        mtime INTEGER NOT NULL,
+        size INTEGER NOT NULL DEFAULT 0,
+        payload BLOB))",
+    "CREATE INDEX items_collection ON items(collection_id)",
+    "CREATE INDEX items_mime_type ON items(mime_type)",
+    R"(CREATE TABLE contact_terms (
+        item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
+        kind INTEGER NOT NULL,
+        folded TEXT NOT NULL))",
+    "CREATE INDEX contact_terms_item ON contact_terms(item_id)",
+    "CREATE INDEX contact_terms_text ON contact_terms(kind, folded)",
+    "CREATE VIRTUAL TABLE contact_text USING fts5(name, email, tokenize = 'trigram case_sensitive 1')",
+    R"(CREATE TABLE mail_envelopes (
+        item_id INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
+        subject TEXT NOT NULL DEFAULT '',
+        sender TEXT NOT NULL DEFAULT '',
+        recipients_to TEXT NOT NULL DEFAULT '',
+        recipients_cc TEXT NOT NULL DEFAULT '',
+        date INTEGER,
+        message_id TEXT,
+        header_size INTEGER))",
+    "CREATE INDEX mail_envelopes_date ON mail_envelopes(date)",
+    "CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, body, "
+    "tokenize = 'trigram case_sensitive 1')",
+    R"(CREATE TRIGGER items_drop_text AFTER DELETE ON items BEGIN
+        DELETE FROM contact_text WHERE rowid = old.id;
+        DELETE FROM mail_text WHERE rowid = old.id;
+    END)",
+};
+
+struct DefaultCollection
+{
+    QString name;
+    QStringList mimeTypes;
+    Collection::Rights rights;
+    QString special;
+};
+
+struct DefaultResource
+{
+    QString identifier;
+    QString name;
+    QString type;
+    QString typeName;
+    QStringList mimeTypes;
+    DefaultCollection top;
+    QList<DefaultCollection> children;
+};
+
+QList<DefaultResource> defaultResources()
+{
+    const auto all = Collection::Rights(Collection::Right::AllRights);
+    const auto foldersOnly = Collection::Right::CanCreateCollection | Collection::Right::CanChangeCollection;
+    const QStringList contactTypes = {MimeTypes::contact(), MimeTypes::contactGroup()};
+    const QStringList calendarTypes = {MimeTypes::event(), MimeTypes::todo(), MimeTypes::journal()};
+    const QStringList mailTypes = {MimeTypes::message()};
+    return {
+        {u"corvel_contacts"_s,
+         u"Personal Contacts"_s,
+         u"corvel_contacts"_s,
+         u"Contacts"_s,
+         contactTypes,
+         {u"Personal Contacts"_s, contactTypes, all, {}},
+         {}},
+        {u"corvel_calendar"_s,
+         u"Personal Calendar"_s,
+         u"corvel_calendar"_s,
+         u"Calendar"_s,
+         calendarTypes,
+         {u"Personal Calendar"_s, calendarTypes, all, {}},
+         {}},
+        {u"corvel_mail"_s,
+         u"Local Folders"_s,
+         u"corvel_mail"_s,
+         u"Mail"_s,
+         mailTypes,
+         {u"Local Folders"_s, {Collection::mimeType()}, foldersOnly, {}},
+         {
+             {u"Inbox"_s, mailTypes, all, u"inbox"_s},
+             {u"Sent"_s, mailTypes, all, u"sent-mail"_s},
+             {u"Drafts"_s, mailTypes, all, u"drafts"_s},
+             {u"Trash"_s, mailTypes, all, u"trash"_s},
+         }},
+    };
+}
+
+bool insertCollection(StoreSession &session, const DefaultCollection &collection, qint64 resourceId,
+                      const QVariant &parentId, qint64 &id, StoreOutcome &out)
+{
+    QSqlQuery query;
+    if (!session.prepare(query,
+                         u"INSERT INTO collections (parent_id, resource_id, name, content_mime_types, rights) "
+                         "VALUES (?, ?, ?, ?, ?)"_s,
+                         out)) {
+        return false;
+    }
+    query.addBindValue(parentId);
+    query.addBindValue(resourceId);
+    query.addBindValue(collection.name);
+    query.addBindValue(collection.mimeTypes.join(u','));
+    query.addBindValue(int(collection.rights));
+    if (!session.exec(query, out)) {
+        return false;
+    }
+    id = query.lastInsertId().toLongLong();
+    if (collection.special.isEmpty()) {
+        return true;
+    }
+    QSqlQuery special;
+    if (!session.prepare(special, u"INSERT INTO special_collections (type, collection_id) VALUES (?, ?)"_s, out)) {
+        return false;
+    }
+    special.addBindValue(collection.special);
+    special.addBindValue(id);
+    return session.exec(special, out);
+}
+
+bool createDefaults(StoreSession &session, StoreOutcome &out)
+{
+    for (const DefaultResource &resource : defaultResources()) {
+        QSqlQuery query;
+        if (!session.prepare(query,
+                             u"INSERT INTO resources (identifier, name, type, type_name, capabilities, mime_types) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                             out)) {
+            return false;
+        }
+        query.addBindValue(resource.identifier);
+        query.addBindValue(resource.name);
+        query.addBindValue(resource.type);
+        query.addBindValue(resource.typeName);
+        query.addBindValue(u"Resource"_s);
+        query.addBindValue(resource.mimeTypes.join(u','));
+        if (!session.exec(query, out)) {
+            return false;
+        }
+        const qint64 resourceId = query.lastInsertId().toLongLong();
+        qint64 topId = -1;
+        if (!insertCollection(session, resource.top, resourceId, QVariant(), topId, out)) {
+            return false;
+        }
+        for (const DefaultCollection &child : resource.children) {
+            qint64 childId = -1;
+            if (!insertCollection(session, child, resourceId, topId, childId, out)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool toVersion1(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion1) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return session.run(u"PRAGMA application_id = %1"_s.arg(ApplicationId), out) && createDefaults(session, out);
+}
+} // namespace
+
+bool upgrade(StoreSession &session, int from, StoreOutcome &out)
+{
+    using Step = bool (*)(StoreSession &, StoreOutcome &);
+    // Step i brings version i to i + 1.
+    static const Step steps[] = {&toVersion1};
+    static_assert(std::size(steps) == Version);
+    for (int version = from; version < Version; ++version) {
+        if (!steps[version](session, out)) {
+            return false;
+        }
+    }
+    // PRAGMA takes no bound values; the value is our own constant.
+    return session.run(u"PRAGMA user_version = %1"_s.arg(Version), out);
+}
+} // namespace Corvel::Schema

@@ -1,0 +1,100 @@
+#include "corvelstoreengine_p.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcCorvelStore, "corvel.store")
+
+namespace Corvel
+{
+namespace
+{
+// Long enough to ride out another process' import transaction, short enough that a stuck
+// writer shows up as an error in the job instead of a hung tool call.
+constexpr int DefaultBusyTimeoutMs = 5000;
+// SQLite writes one transaction at a time; a few threads are enough to let reads run
+// beside a write.
+constexpr int MaxStoreThreads = 4;
+
+QBasicMutex sEngineMutex;
+StoreEngine *sEngine = nullptr;
+} // namespace
+
+StoreEngine::StoreEngine()
+    : mBusyTimeoutMs(DefaultBusyTimeoutMs)
+    , mPool(std::make_unique<QThreadPool>())
+{
+    mPool->setMaxThreadCount(MaxStoreThreads);
+    mPool->setObjectName(u"CorvelStore"_s);
+}
+
+StoreEngine::~StoreEngine()
+{
+    // Joins the threads; each closes its connection as it ends.
+    mPool->waitForDone();
+    mPool.reset();
+}
+
+StoreEngine &StoreEngine::instance()
+{
+    QMutexLocker lock(&sEngineMutex);
+    if (!sEngine) {
+        sEngine = new StoreEngine;
+        // The threads and their connections must end while Qt is still whole, not during
+        // static destruction.
+        qAddPostRoutine(&StoreEngine::shutdown);
+    }
+    return *sEngine;
+}
+
+void StoreEngine::shutdown()
+{
+    StoreEngine *engine = nullptr;
+    {
+        QMutexLocker lock(&sEngineMutex);
+        engine = sEngine;
+        sEngine = nullptr;
+    }
+    delete engine;
+}
+
+StoreEngine::Config StoreEngine::config() const
+{
+    QMutexLocker lock(&mMutex);
+    Config config;
+    config.path = mPathOverride.isEmpty() ? defaultPath() : mPathOverride;
+    config.busyTimeoutMs = mBusyTimeoutMs;
+    return config;
+}
+
+void StoreEngine::setPathOverride(const QString &path)
+{
+    QMutexLocker lock(&mMutex);
+    mPathOverride = path;
+}
+
+void StoreEngine::setBusyTimeout(int milliseconds)
+{
+    QMutexLocker lock(&mMutex);
+    mBusyTimeoutMs = qMax(0, milliseconds);
+}
+
+QString StoreEngine::defaultPath()
+{
+    // Read on every use: the data location follows XDG_DATA_HOME as it is now.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/corvel/store.sqlite"_s;
+}
+
+void StoreEngine::submit(std::function<void()> task)
+{
+    mPool->start(std::move(task));
+}
+
+void StoreEngine::waitForIdle()
+{
+    mPool->waitForDone();
+}
+} // namespace Corvel

@@ -1,0 +1,53 @@
+#pragma once
+
+// Internal to the store library.
+
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+Q_DECLARE_LOGGING_CATEGORY(lcCorvelStore)
+
+namespace Corvel
+{
+// The process-wide part of the store client: where the database is, how long to wait for
+// a lock, and the threads that run the SQL. Every statement runs on one of these threads,
+// each with a database connection of its own (StoreSession), never on the caller's thread.
+class StoreEngine
+{
+public:
+    struct Config
+    {
+        QString path;
+        int busyTimeoutMs = 0;
+    };
+
+    static StoreEngine &instance();
+
+    Config config() const;
+    void setPathOverride(const QString &path);
+    void setBusyTimeout(int milliseconds);
+    static QString defaultPath();
+
+    // Runs task on a store thread.
+    void submit(std::function<void()> task);
+    // Blocks until every submitted task has run.
+    void waitForIdle();
+
+    ~StoreEngine();
+
+private:
+    StoreEngine();
+    static void shutdown();
+
+    mutable QMutex mMutex;
+    QString mPathOverride;
+    int mBusyTimeoutMs;
+    std::unique_ptr<QThreadPool> mPool;
+};
+} // namespace Corvel

@@ -1,0 +1,301 @@
+#include "corvelstoresession_p.h"
+
+#include "corveljob.h"
+#include "corvelschema_p.h"
+#include "corvelstoreengine_p.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThreadStorage>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+namespace
+{
+// SQLite result codes (the low byte of an extended code).
+constexpr int SqliteBusy = 5;
+constexpr int SqliteLocked = 6;
+constexpr int SqliteNotADatabase = 26;
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+QString errorDetail(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty()) {
+        text = error.driverText();
+    }
+    return text;
+}
+
+QAtomicInteger<quint64> sConnectionCounter;
+} // namespace
+
+StoreSession &StoreSession::current()
+{
+    // One session per store thread, closed when the thread ends.
+    static QThreadStorage<StoreSession *> sSessions;
+    if (!sSessions.hasLocalData()) {
+        sSessions.setLocalData(new StoreSession);
+    }
+    return *sSessions.localData();
+}
+
+StoreSession::StoreSession()
+    : mConnectionName(u"corvel-store-%1"_s.arg(sConnectionCounter.fetchAndAddRelaxed(1)))
+{ }
+
+StoreSession::~StoreSession()
+{
+    close();
+}
+
+void StoreSession::close()
+{
+    if (mDb.isValid()) {
+        mDb.close();
+        mDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(mConnectionName);
+    }
+    mPath.clear();
+    mBusyTimeoutMs = -1;
+    mInTransaction = false;
+}
+
+bool StoreSession::ensureOpen(StoreOutcome &out)
+{
+    const StoreEngine::Config config = StoreEngine::instance().config();
+    if (mDb.isOpen() && mPath != config.path) {
+        close();
+    }
+    if (!mDb.isOpen()) {
+        mBusyTimeoutMs = config.busyTimeoutMs;
+        if (!open(config.path, out)) {
+            close();
+            return false;
+        }
+        mPath = config.path;
+    }
+    if (mBusyTimeoutMs != config.busyTimeoutMs) {
+        mBusyTimeoutMs = config.busyTimeoutMs;
+        if (!run(u"PRAGMA busy_timeout = %1"_s.arg(mBusyTimeoutMs), out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreSession::open(const QString &path, StoreOutcome &out)
+{
+    const QFileInfo info(path);
+    QDir dir = info.absoluteDir();
+    if (!dir.exists()) {
+        if (!QDir().mkpath(dir.absolutePath())) {
+            out = StoreOutcome::failure(Job::StoreUnavailableError,
+                                        u"Cannot create the folder of the store database %1"_s.arg(dir.absolutePath()));
+            return false;
+        }
+        // Personal data: the folder is the user's alone.
+        QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    if (!info.exists()) {
+        // Create the file ourselves so that it (and the journal files SQLite derives from
+        // it) is readable by the user alone.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+
+    mDb = QSqlDatabase::addDatabase(u"QSQLITE"_s, mConnectionName);
+    mDb.setDatabaseName(path);
+    mDb.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(mBusyTimeoutMs));
+    if (!mDb.open()) {
+        out = StoreOutcome::failure(Job::StoreUnavailableError,
+                                    u"Cannot open the store database %1: %2"_s.arg(path, errorDetail(mDb.lastError())));
+        return false;
+    }
+    return checkAndUpgrade(out);
+}
+
+bool StoreSession::checkAndUpgrade(StoreOutcome &out)
+{
+    // Nothing may be written before the file is known to be ours: a file that is no
+    // database, or a store of a newer version, stays exactly as it is.
+    auto readInt = [this](const QString &sql, int &value, QSqlError &error) {
+        QSqlQuery query(mDb);
+        if (!query.exec(sql) || !query.next()) {
+            error = query.lastError();
+            return false;
+        }
+        value = query.value(0).toInt();
+        return true;
+    };
+    auto refuse = [&](const QString &why) {
+        out = StoreOutcome::failure(Job::StoreUnavailableError,
+                                    u"The file %1 %2; it was left untouched. Move it away to start a new store."_s.arg(
+                                        mDb.databaseName(), why));
+        return false;
+    };
+
+    int version = 0;
+    int applicationId = 0;
+    int tables = 0;
+    QSqlError error;
+    if (!readInt(u"PRAGMA user_version"_s, version, error) ||
+        !readInt(u"PRAGMA application_id"_s, applicationId, error) ||
+        !readInt(u"SELECT count(*) FROM sqlite_master"_s, tables, error)) {
+        if (primaryCode(error) == SqliteNotADatabase) {
+            return refuse(u"is not a Corvel store database"_s);
+        }
+        out = failureFor(error);
+        return false;
+    }
+    if ((version > 0 || tables > 0) && applicationId != Schema::ApplicationId) {
+        return refuse(u"is a database of another program, not a Corvel store"_s);
+    }
+    if (version > Schema::Version) {
+        out = StoreOutcome::failure(
+            Job::StoreUnavailableError,
+            u"The store database %1 has schema version %2, newer than this program understands (%3); it was left "
+            "untouched. Use a newer version of the program."_s.arg(mDb.databaseName())
+                .arg(version)
+                .arg(Schema::Version));
+        return false;
+    }
+
+    // Connection settings; journal_mode persists in the file, the others are per connection.
+    if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out)) {
+        return false;
+    }
+    if (version == Schema::Version) {
+        return true;
+    }
+    // WAL lets the server read while corvelctl writes; it cannot be switched inside a
+    // transaction, so it comes before the upgrade.
+    if (!run(u"PRAGMA journal_mode = WAL"_s, out)) {
+        return false;
+    }
+    if (!beginWrite(out)) {
+        return false;
+    }
+    // Another process may have upgraded the file while this one waited for the lock.
+    if (!readInt(u"PRAGMA user_version"_s, version, error)) {
+        rollback();
+        out = failureFor(error);
+        return false;
+    }
+    if (version < Schema::Version && !Schema::upgrade(*this, version, out)) {
+        rollback();
+        return false;
+    }
+    if (!commit(out)) {
+        return false;
+    }
+    if (version == 0) {
+        qCDebug(lcCorvelStore) << "created the store database" << mDb.databaseName();
+    } else if (version < Schema::Version) {
+        qCInfo(lcCorvelStore) << "store database" << mDb.databaseName() << "brought from schema" << version << "to"
+                              << Schema::Version;
+    }
+    return true;
+}
+
+bool StoreSession::prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out)
+{
+    query = QSqlQuery(mDb);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        out = failureFor(query.lastError());
+        qCWarning(lcCorvelStore) << "cannot prepare" << sql << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool StoreSession::exec(QSqlQuery &query, StoreOutcome &out)
+{
+    if (!query.exec()) {
+        out = failureFor(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool StoreSession::run(const QString &sql, StoreOutcome &out)
+{
+    QSqlQuery query;
+    return prepare(query, sql, out) && exec(query, out);
+}
+
+bool StoreSession::beginWrite(StoreOutcome &out)
+{
+    if (!run(u"BEGIN IMMEDIATE"_s, out)) {
+        return false;
+    }
+    mInTransaction = true;
+    return true;
+}
+
+bool StoreSession::commit(StoreOutcome &out)
+{
+    if (!run(u"COMMIT"_s, out)) {
+        rollback();
+        return false;
+    }
+    mInTransaction = false;
+    return true;
+}
+
+void StoreSession::rollback()
+{
+    StoreOutcome ignored;
+    run(u"ROLLBACK"_s, ignored);
+    mInTransaction = false;
+}
+
+StoreOutcome StoreSession::failureFor(const QSqlError &error) const
+{
+    const int code = primaryCode(error);
+    if (code == SqliteBusy || code == SqliteLocked) {
+        return StoreOutcome::failure(
+            Job::StoreBusyError,
+            u"The store is busy: another program kept its database locked for more than %1 ms. "
+            "Try again later."_s.arg(mBusyTimeoutMs));
+    }
+    return StoreOutcome::failure(Job::DatabaseError, u"Store database error: %1"_s.arg(errorDetail(error)));
+}
+
+StoreOutcome runWriteTransaction(StoreSession &session, const std::function<bool(StoreOutcome &)> &fn)
+{
+    StoreOutcome out;
+    if (!session.beginWrite(out)) {
+        return out;
+    }
+    if (!fn(out)) {
+        session.rollback();
+        if (out.isOk()) {
+            out = StoreOutcome::failure(Job::DatabaseError, u"Store database error"_s);
+        }
+        return out;
+    }
+    if (session.isCanceled()) {
+        session.rollback();
+        return StoreOutcome::failure(Job::KilledJobError, u"The operation was cancelled."_s);
+    }
+    session.commit(out);
+    return out;
+}
+} // namespace Corvel

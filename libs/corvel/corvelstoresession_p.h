@@ -1,0 +1,83 @@
+#pragma once
+
+// Internal to the store library.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+#include <functional>
+
+class QSqlError;
+
+namespace Corvel
+{
+// What a piece of store work ended with: error 0, or one of Job::StoreError with a text
+// for the user.
+struct StoreOutcome
+{
+    int error = 0;
+    QString errorText;
+
+    bool isOk() const { return error == 0; }
+    static StoreOutcome failure(int error, const QString &text) { return {error, text}; }
+};
+
+// The database connection of one store thread. Opened on first use, and opened again when
+// the configured path changes; a failed open is tried again by the next job, so that a
+// user who moved a broken file away need not restart anything.
+class StoreSession
+{
+public:
+    // The session of the calling store thread.
+    static StoreSession &current();
+
+    ~StoreSession();
+    Q_DISABLE_COPY_MOVE(StoreSession)
+
+    // Makes sure the connection is open on the configured file with a current schema.
+    bool ensureOpen(StoreOutcome &out);
+
+    QSqlDatabase &database() { return mDb; }
+    QString path() const { return mPath; }
+
+    // A forward-only query prepared on this connection; false (out set) on failure.
+    bool prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out);
+    bool exec(QSqlQuery &query, StoreOutcome &out);
+    // Prepare and run a statement without parameters.
+    bool run(const QString &sql, StoreOutcome &out);
+
+    // A write transaction that takes the write lock at once (BEGIN IMMEDIATE), so that
+    // waiting for another writer happens here, under the busy timeout, and never as a
+    // failed upgrade in the middle of the work.
+    bool beginWrite(StoreOutcome &out);
+    bool commit(StoreOutcome &out);
+    void rollback();
+    bool inTransaction() const { return mInTransaction; }
+
+    // The outcome for a failed statement: a busy store, or a database error.
+    StoreOutcome failureFor(const QSqlError &error) const;
+
+    // Whether the job that runs the current work was killed meanwhile.
+    bool isCanceled() const { return mIsCanceled && mIsCanceled(); }
+    void setCancelCheck(std::function<bool()> check) { mIsCanceled = std::move(check); }
+
+private:
+    StoreSession();
+    void close();
+    bool open(const QString &path, StoreOutcome &out);
+    bool checkAndUpgrade(StoreOutcome &out);
+
+    QString mConnectionName;
+    QSqlDatabase mDb;
+    QString mPath;
+    int mBusyTimeoutMs = -1;
+    bool mInTransaction = false;
+    std::function<bool()> mIsCanceled;
+};
+
+// Runs fn inside a write transaction: commits when it succeeds, rolls back when it fails
+// or when the job was killed before the commit (a killed write leaves nothing behind when
+// the kill came first).
+StoreOutcome runWriteTransaction(StoreSession &session, const std::function<bool(StoreOutcome &)> &fn);
+} // namespace Corvel

@@ -1,0 +1,177 @@
+#include "corvelstoresql_p.h"
+
+#include "corveljob.h"
+#include "corvelstoresession_p.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+QSet<Collection::Id> CollectionTree::subtree(Collection::Id id) const
+{
+    QSet<Collection::Id> result;
+    QList<Collection::Id> pending{id};
+    while (!pending.isEmpty()) {
+        const Collection::Id current = pending.takeLast();
+        if (result.contains(current)) {
+            continue;
+        }
+        result.insert(current);
+        pending += children.value(current);
+    }
+    return result;
+}
+
+Collection CollectionTree::withAncestors(Collection::Id id, ItemFetchScope::AncestorRetrieval retrieval) const
+{
+    Collection collection = this->collection(id);
+    if (retrieval != ItemFetchScope::AncestorRetrieval::All || id == 0) {
+        return collection;
+    }
+    // Bounded by the number of collections, in case the links ever formed a loop.
+    QList<Collection> chain{collection};
+    for (qsizetype i = 0; i <= byId.size() && chain.last().id() != 0; ++i) {
+        chain.append(this->collection(chain.last().parentCollection().id()));
+    }
+    for (qsizetype i = chain.size() - 1; i > 0; --i) {
+        chain[i - 1].setParentCollection(chain[i]);
+    }
+    return chain.first();
+}
+
+bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
+{
+    QSqlQuery query;
+    if (!session.prepare(query,
+                         u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
+                         "c.is_virtual, c.remote_id, r.identifier FROM collections c "
+                         "JOIN resources r ON r.id = c.resource_id ORDER BY c.id"_s,
+                         out) ||
+        !session.exec(query, out)) {
+        return false;
+    }
+    tree = {};
+    while (query.next()) {
+        Collection collection(query.value(0).toLongLong());
+        const Collection::Id parentId = query.value(1).isNull() ? 0 : query.value(1).toLongLong();
+        collection.setParentCollection(Collection(parentId));
+        collection.setName(query.value(2).toString());
+        collection.setDisplayName(query.value(3).toString());
+        const QString mimeTypes = query.value(4).toString();
+        collection.setContentMimeTypes(mimeTypes.isEmpty() ? QStringList() : mimeTypes.split(u','));
+        collection.setRights(Collection::Rights::fromInt(query.value(5).toInt()));
+        collection.setVirtual(query.value(6).toBool());
+        collection.setRemoteId(query.value(7).toString());
+        collection.setResource(query.value(8).toString());
+        tree.children[parentId].append(collection.id());
+        tree.byId.insert(collection.id(), collection);
+    }
+    // Depth first from the root; ids come sorted, so siblings stay in id order.
+    QList<Collection::Id> pending = tree.children.value(0);
+    std::reverse(pending.begin(), pending.end());
+    QSet<Collection::Id> seen;
+    while (!pending.isEmpty()) {
+        const Collection::Id id = pending.takeLast();
+        if (seen.contains(id)) {
+            continue;
+        }
+        seen.insert(id);
+        tree.ordered.append(tree.byId.value(id));
+        QList<Collection::Id> children = tree.children.value(id);
+        std::reverse(children.begin(), children.end());
+        pending += children;
+    }
+    return true;
+}
+
+namespace ItemRows
+{
+QString columns(const QString &alias)
+{
+    const QString p = alias.isEmpty() ? QString() : alias + u'.';
+    return p + u"id, "_s + p + u"collection_id, "_s + p + u"mime_type, "_s + p + u"remote_id, "_s + p +
+        u"revision, "_s + p + u"flags, "_s + p + u"mtime"_s;
+}
+
+QString payloadColumn(const ItemFetchScope &scope, const QString &itemAlias, const QString &envelopeAlias)
+{
+    if (scope.fullPayload()) {
+        return itemAlias + u".payload"_s;
+    }
+    if (scope.payloadParts().contains(MessagePart::Envelope)) {
+        // The header block of a mail when its envelope was indexed, else everything.
+        return u"CASE WHEN %2.header_size IS NOT NULL THEN substr(%1.payload, 1, %2.header_size) ELSE %1.payload END"_s
+            .arg(itemAlias, envelopeAlias);
+    }
+    return u"NULL"_s;
+}
+
+Item read(const QSqlQuery &query, bool withPayload)
+{
+    Item item(query.value(0).toLongLong());
+    item.setParentCollection(Collection(query.value(1).toLongLong()));
+    item.setMimeType(query.value(2).toString());
+    item.setRemoteId(query.value(3).toString());
+    item.setRevision(query.value(4).toInt());
+    item.setFlags(decodeFlags(query.value(5).toString()));
+    item.setModificationTime(QDateTime::fromMSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC));
+    if (withPayload) {
+        item.setPayloadData(query.value(7).toByteArray());
+    }
+    return item;
+}
+
+QString encodeFlags(const Item::Flags &flags)
+{
+    QList<QByteArray> sorted(flags.cbegin(), flags.cend());
+    std::sort(sorted.begin(), sorted.end());
+    return notNull(QString::fromUtf8(sorted.join(' ')));
+}
+
+Item::Flags decodeFlags(const QString &text)
+{
+    Item::Flags flags;
+    const QByteArray utf8 = text.toUtf8();
+    for (const QByteArray &flag : utf8.split(' ')) {
+        if (!flag.isEmpty()) {
+            flags.insert(flag);
+        }
+    }
+    return flags;
+}
+
+bool validFlags(const Item::Flags &flags, QString &bad)
+{
+    for (const QByteArray &flag : flags) {
+        const bool clean = !flag.isEmpty() && std::none_of(flag.cbegin(), flag.cend(), [](char c) {
+            return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+        });
+        if (!clean) {
+            bad = QString::fromUtf8(flag);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace ItemRows
+
+QString describe(const Collection &collection)
+{
+    return u"\"%1\" (%2)"_s.arg(collection.displayName()).arg(collection.id());
+}
+
+StoreOutcome collectionNotFound(Collection::Id id)
+{
+    return StoreOutcome::failure(Job::NotFoundError, u"Collection %1 does not exist"_s.arg(id));
+}
+
+StoreOutcome itemNotFound(Item::Id id)
+{
+    return StoreOutcome::failure(Job::NotFoundError, u"Item %1 does not exist"_s.arg(id));
+}
+} // namespace Corvel
