@@ -5,14 +5,17 @@ McpProtocolSession::McpProtocolSession(const QByteArray &id, const QString &prot
     , mId(id)
     , mProtocolVersion(protocolVersion)
 {
-    mLastUse.start();
+    touch();
 }
 
 McpProtocolSession::~McpProtocolSession() = default;
 
 void McpProtocolSession::touch()
 {
-    mLastUse.restart();
+    // One thread serves all sessions, so a plain counter orders their uses.
+    static quint64 sUseCounter = 0;
+    mUseStamp = ++sUseCounter;
+    mLastUse.start();
 }
 
 qint64 McpProtocolSession::idleMilliseconds() const

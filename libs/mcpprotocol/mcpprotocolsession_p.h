@@ -22,6 +22,8 @@ public:
     // Marks the session as used now (restarts its idle time).
     void touch();
     qint64 idleMilliseconds() const;
+    // Orders sessions by last use, also within one millisecond.
+    quint64 useStamp() const { return mUseStamp; }
 
     void callStarted();
     void callEnded();
@@ -31,5 +33,6 @@ private:
     QByteArray mId;
     QString mProtocolVersion;
     QElapsedTimer mLastUse;
+    quint64 mUseStamp = 0;
     int mPendingCalls = 0;
 };

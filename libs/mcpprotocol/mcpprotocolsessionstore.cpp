@@ -100,7 +100,7 @@ McpProtocolSession *McpProtocolSessionStore::leastRecentlyUsedIdle() const
     for (McpProtocolSession *session : mSessions) {
         if (session->pendingCalls() > 0)
             continue;
-        if (!oldest || session->idleMilliseconds() > oldest->idleMilliseconds())
+        if (!oldest || session->useStamp() < oldest->useStamp())
             oldest = session;
     }
     return oldest;

@@ -1,0 +1,99 @@
+// Session ids, the session cap and expiry of idle sessions (an internal class of the
+// library, tested directly so that expiry needs no HTTP round trips that would touch it).
+
+#include "mcpprotocolsession_p.h"
+#include "mcpprotocolsessionstore_p.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class McpProtocolSessionStoreTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void idsAreLongRandomHex()
+    {
+        QSet<QByteArray> seen;
+        for (int i = 0; i < 64; ++i) {
+            const QByteArray id = McpProtocolSessionStore::generateId();
+            QCOMPARE(id.size(), 64);
+            QVERIFY(QByteArray::fromHex(id).toHex() == id);
+            QVERIFY(!seen.contains(id));
+            seen.insert(id);
+        }
+    }
+
+    void fullStoreEvictsLeastRecentlyUsedIdleSession()
+    {
+        McpProtocolServerLimits limits;
+        limits.maxSessions = 3;
+        McpProtocolSessionStore store;
+        store.setLimits(limits);
+        McpProtocolSession *oldest = store.create(u"2025-06-18"_s);
+        McpProtocolSession *busy = store.create(u"2025-06-18"_s);
+        McpProtocolSession *recent = store.create(u"2025-06-18"_s);
+        busy->callStarted();
+        recent->touch();
+        const QByteArray oldestId = oldest->id();
+        QSignalSpy ending(&store, &McpProtocolSessionStore::sessionEnding);
+
+        McpProtocolSession *fourth = store.create(u"2025-11-25"_s);
+        QVERIFY(fourth);
+        QCOMPARE(ending.count(), 1);
+        QVERIFY(!store.find(oldestId));
+        QCOMPARE(store.find(busy->id()), busy);
+        QCOMPARE(store.find(recent->id()), recent);
+        QCOMPARE(fourth->protocolVersion(), u"2025-11-25"_s);
+        QCOMPARE(store.count(), 3);
+
+        // Only sessions with calls in flight left: no room is made.
+        recent->callStarted();
+        fourth->callStarted();
+        QVERIFY(!store.create(u"2025-06-18"_s));
+        QCOMPARE(store.count(), 3);
+    }
+
+    void idleSessionsExpire()
+    {
+        McpProtocolServerLimits limits;
+        limits.sessionIdleTimeout = std::chrono::milliseconds(100);
+        McpProtocolSessionStore store;
+        store.setLimits(limits);
+        McpProtocolSession *idle = store.create(u"2025-06-18"_s);
+        McpProtocolSession *working = store.create(u"2025-06-18"_s);
+        working->callStarted();
+        const QByteArray idleId = idle->id();
+        const QByteArray workingId = working->id();
+        QSignalSpy ending(&store, &McpProtocolSessionStore::sessionEnding);
+        QVERIFY(ending.wait(2000));
+        QCOMPARE(ending.count(), 1);
+        QVERIFY(!store.find(idleId));
+        // A session with a call in flight does not expire, however long the call takes...
+        QVERIFY(!ending.wait(400));
+        QVERIFY(store.find(workingId));
+        // ...and its idle time starts when the call ends.
+        working->callEnded();
+        QVERIFY(ending.wait(2000));
+        QVERIFY(!store.find(workingId));
+    }
+
+    void endAndClear()
+    {
+        McpProtocolSessionStore store;
+        McpProtocolSession *a = store.create(u"2025-06-18"_s);
+        store.create(u"2025-06-18"_s);
+        QSignalSpy ending(&store, &McpProtocolSessionStore::sessionEnding);
+        store.end(a);
+        store.end(a); // already gone: nothing more
+        QCOMPARE(ending.count(), 1);
+        store.clear();
+        QCOMPARE(ending.count(), 2);
+        QCOMPARE(store.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(McpProtocolSessionStoreTest)
+#include "mcpprotocolsessionstoretest.moc"
