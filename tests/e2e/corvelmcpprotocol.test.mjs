@@ -67,6 +67,31 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         assert.ok(server.running);
     });
 
+    test('reload moves the server to a new URL, and ends it once disabled', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const writeConfig = (enabled, url) =>
+            sandbox.writeConfig('corvelmcpprotocolrc', { General: { Enabled: String(enabled) }, McpServer: { ServerUrl: url } });
+        const reload = () => sandbox.dbusCall(busName, '/', `${busName}.reload`);
+
+        const firstPort = await freePort();
+        writeConfig(true, `http://127.0.0.1:${firstPort}/mcp`);
+        const server = await sandbox.startServer({ args: [], port: firstPort });
+        await listAllTools(await sandbox.connect(server.url));
+
+        const secondPort = await freePort();
+        const secondUrl = `http://127.0.0.1:${secondPort}/mcp`;
+        writeConfig(true, secondUrl);
+        await reload();
+        await waitForPort(secondPort, { proc: server });
+        assertServerIdentity(await sandbox.connect(secondUrl));
+        await assert.rejects(waitForPort(firstPort, { timeout: 200 }), /timed out/, 'the old URL is closed');
+
+        // A normal exit, so the sanitizers also look for leaks of the whole run.
+        writeConfig(false, secondUrl);
+        await reload();
+        assert.deepEqual(await server.waitForExit(), { code: 0, signal: null }, server.describe());
+    });
+
     test('the D-Bus service file starts the program, which serves its configured URL', async (t) => {
         const sandbox = await Sandbox.create(t);
         const serviceFile = readFileSync(join(sourceDir, 'data', `${busName}.service.in`), 'utf8').replaceAll(
