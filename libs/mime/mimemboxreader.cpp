@@ -1,0 +1,183 @@
+#include "mimemboxreader.h"
+
+#include <QCoreApplication>
+#include <QFileDevice>
+#include <QIODevice>
+
+using namespace Qt::StringLiterals;
+
+// GMime's parser can split mbox files too, but it splits at every line that starts with
+// "From ", also inside a body where no empty line precedes it. A message wrongly cut in two is
+// data loss for an importer, so the splitting is done here, line by line, with the stricter rule;
+// each message is then handed to GMime whole.
+
+namespace Mime
+{
+namespace
+{
+bool isBlank(const QByteArray &line)
+{
+    return line == "\n" || line == "\r\n";
+}
+
+QByteArray chomped(QByteArray line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+bool endsHeaderBlock(const QByteArray &data)
+{
+    return data.startsWith('\n') || data.startsWith("\r\n") || data.contains("\n\n") || data.contains("\n\r\n");
+}
+
+// The empty line before a separator belongs to the mbox format, not to the message.
+void dropFramingLine(QByteArray &data)
+{
+    if (data.endsWith("\r\n\r\n")) {
+        data.chop(2);
+    } else if (data.endsWith("\n\n")) {
+        data.chop(1);
+    }
+}
+
+// "From sender [weekday] month day time [zone] year": the asctime stamp of the classic format,
+// allowing a zone before the year and trailing extras, as writers produce them.
+constexpr auto sSeparatorPattern = R"(^From \S+\s+(?:(?:mon|tue|wed|thu|fri|sat|sun)[a-z]*,?\s+)?)"
+                                   R"((?:jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec)[a-z]*\s+\d{1,2},?\s+)"
+                                   R"(\d{1,2}:\d{2}(?::\d{2})?(?:\s+\S+){0,2}?\s+\d{4}(?!\d))";
+} // namespace
+
+MboxReader::MboxReader(QIODevice *device)
+    : mDevice(device)
+    // Each reader compiles its own pattern: readers are used from worker threads.
+    , mSeparatorPattern(QString::fromLatin1(sSeparatorPattern), QRegularExpression::CaseInsensitiveOption)
+{
+    if (mDevice && !mDevice->isSequential()) {
+        mPosition = mDevice->pos();
+    }
+}
+
+MboxReader::~MboxReader() = default;
+
+MboxReader::Error MboxReader::error() const
+{
+    return mError;
+}
+
+qint64 MboxReader::errorOffset() const
+{
+    return mErrorOffset;
+}
+
+QString MboxReader::errorString() const
+{
+    switch (mError) {
+    case Error::NoError:
+        return {};
+    case Error::NotMbox:
+        return QCoreApplication::translate("Mime::MboxReader", "Not an mbox file: no \"From \" line at offset %1")
+            .arg(mErrorOffset);
+    case Error::Truncated:
+        return QCoreApplication::translate("Mime::MboxReader", "The mbox file ends inside the message at offset %1")
+            .arg(mErrorOffset);
+    case Error::ReadError:
+        return QCoreApplication::translate("Mime::MboxReader", "Reading the mbox file failed at offset %1: %2")
+            .arg(mErrorOffset)
+            .arg(mDevice ? mDevice->errorString() : QString());
+    }
+    return {};
+}
+
+void MboxReader::fail(Error error, qint64 offset)
+{
+    mError = error;
+    mErrorOffset = offset;
+    mFinished = true;
+}
+
+bool MboxReader::readLine(QByteArray *line)
+{
+    *line = mDevice->readLine();
+    if (line->isEmpty()) {
+        if (auto *file = qobject_cast<QFileDevice *>(mDevice); file && file->error() != QFileDevice::NoError) {
+            fail(Error::ReadError, mPosition);
+        }
+        return false;
+    }
+    mPosition += line->size();
+    return true;
+}
+
+bool MboxReader::isSeparator(const QByteArray &line) const
+{
+    return line.startsWith("From ") && mSeparatorPattern.match(QString::fromLatin1(chomped(line))).hasMatch();
+}
+
+bool MboxReader::readNext(Entry *entry)
+{
+    if (mFinished) {
+        return false;
+    }
+    if (!mDevice || !mDevice->isReadable()) {
+        fail(Error::ReadError, mPosition);
+        return false;
+    }
+    QByteArray line;
+    if (!mStarted) {
+        mStarted = true;
+        // Blank lines in front of the first message are tolerated; anything else is not mbox.
+        // The first "From " line is taken as it is: there is no earlier message to confuse.
+        while (true) {
+            const qint64 lineStart = mPosition;
+            if (!readLine(&line)) {
+                mFinished = true;
+                return false;
+            }
+            if (isBlank(line)) {
+                continue;
+            }
+            if (!line.startsWith("From ")) {
+                fail(Error::NotMbox, lineStart);
+                return false;
+            }
+            mCurrent = Entry{lineStart, chomped(line), {}};
+            break;
+        }
+    }
+    while (true) {
+        const qint64 lineStart = mPosition;
+        if (!readLine(&line)) {
+            if (mError != Error::NoError) {
+                return false;
+            }
+            mFinished = true;
+            Entry last = std::move(mCurrent);
+            // A writer ends every message with a line end and an empty line; data that stops
+            // in the middle of a line or of the header block was cut off.
+            if (last.data.isEmpty() || !last.data.endsWith('\n') || !endsHeaderBlock(last.data)) {
+                fail(Error::Truncated, last.offset);
+                return false;
+            }
+            dropFramingLine(last.data);
+            *entry = std::move(last);
+            return true;
+        }
+        if (mPreviousLineBlank && isSeparator(line)) {
+            Entry done = std::move(mCurrent);
+            dropFramingLine(done.data);
+            mCurrent = Entry{lineStart, chomped(line), {}};
+            mPreviousLineBlank = false;
+            if (done.data.trimmed().isEmpty()) {
+                continue; // a separator with nothing but empty lines after it: nothing to import
+            }
+            *entry = std::move(done);
+            return true;
+        }
+        mCurrent.data.append(line);
+        mPreviousLineBlank = isBlank(line);
+    }
+}
+} // namespace Mime

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+
+class QIODevice;
+
+namespace Mime
+{
+// Splits an mbox file into its messages, one at a time, without holding the file in memory.
+//
+// A message starts at a "From " line that begins the file or follows an empty line and looks
+// like a separator ("From sender weekday month day time year"). A "From " line inside a body
+// that follows no empty line, or that is escaped as ">From ", or that reads like prose ("From
+// time to time") never splits a message. The data of a message is kept as stored: the empty
+// line that the format puts before the next separator is removed, ">From " escapes are not
+// undone (whether a line was escaped by the writer or written so by the sender cannot be told).
+//
+// A file that ends inside a message (in its header block, or in the middle of a line) yields the
+// messages before it; readNext() then returns false with Truncated and the offset of the
+// broken message's "From " line.
+class MboxReader
+{
+    Q_GADGET
+public:
+    enum class Error {
+        NoError,
+        NotMbox, // the data does not start with a "From " line
+        Truncated, // the last message is cut off
+        ReadError, // the device failed or is not readable
+    };
+    Q_ENUM(Error)
+
+    struct Entry
+    {
+        qint64 offset = -1; // where the "From " line starts in the device
+        QByteArray separator; // the "From " line without its line end
+        QByteArray data; // the message
+    };
+
+    // Reads from the device's current position; the device stays the caller's.
+    explicit MboxReader(QIODevice *device);
+    ~MboxReader();
+    Q_DISABLE_COPY_MOVE(MboxReader)
+
+    // The next message; false at the end of the data or on an error (see error()).
+    bool readNext(Entry *entry);
+
+    Error error() const;
+    // The offset that error() is about (the broken message's "From " line), or -1.
+    qint64 errorOffset() const;
+    QString errorString() const;
+
+private:
+    bool readLine(QByteArray *line);
+    bool isSeparator(const QByteArray &line) const;
+    void fail(Error error, qint64 offset);
+
+    QIODevice *mDevice;
+    QRegularExpression mSeparatorPattern;
+    qint64 mPosition = 0;
+    bool mStarted = false;
+    bool mFinished = false;
+    bool mPreviousLineBlank = false;
+    Entry mCurrent;
+    Error mError = Error::NoError;
+    qint64 mErrorOffset = -1;
+};
+} // namespace Mime
