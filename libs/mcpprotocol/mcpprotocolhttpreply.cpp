@@ -55,7 +55,7 @@ void McpProtocolHttpReply::sendJson(Status status, const QByteArray &json, const
         writeHead(status, headers);
         mResponder->writeHeader("Content-Type", "application/json");
         mResponder->writeHeader("Content-Length", QByteArray::number(json.size()));
-        mResponder->writeBody(json);
+        mResponder->writeBody(mHeadOnly ? QByteArray() : json);
     }
     finish();
 }

@@ -34,6 +34,8 @@ public:
     ~McpProtocolHttpReply() override;
 
     bool isFinished() const { return mMode == Mode::Done; }
+    // A HEAD request: its answers carry headers only.
+    void setHeadOnly(bool headOnly) { mHeadOnly = headOnly; }
 
     // Complete answers.
     void sendEmpty(Status status, const Headers &headers = {});
@@ -70,6 +72,7 @@ private:
     QPointer<QTcpSocket> mSocket;
     std::unique_ptr<QHttpServerResponder> mResponder;
     bool mCloseConnection = false;
+    bool mHeadOnly = false;
     Mode mMode = Mode::Collecting;
     bool mDispatching = true;
     bool mBatch = false;

@@ -94,6 +94,7 @@ bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     connection->schedule([this, connection, responder, copy, closeConnection]() {
         auto *reply = new McpProtocolHttpReply(connection, std::move(*responder), closeConnection);
+        reply->setHeadOnly(copy.method == QHttpServerRequest::Method::Head);
         process(copy, reply);
     });
     return true;

@@ -148,16 +148,18 @@ bool McpProtocolServer::start(const McpProtocolSettings &settings, const McpProt
 
 void McpProtocolServer::stop()
 {
-    const QStringList keys = mPendingCalls.keys();
-    for (const QString &key : keys)
-        cancelCall(key);
-    mSessions.clear();
+    // Connections first: once they are cut, no request queued on one of them can start a
+    // new call while the running ones are cancelled.
     if (mTransport) {
         mTransport->shutdown();
         // Later: stop() may run inside one of the transport's own handlers.
         mTransport->deleteLater();
         mTransport = nullptr;
     }
+    const QStringList keys = mPendingCalls.keys();
+    for (const QString &key : keys)
+        cancelCall(key);
+    mSessions.clear();
 }
 
 bool McpProtocolServer::isListening() const

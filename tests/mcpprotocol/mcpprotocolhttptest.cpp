@@ -209,6 +209,8 @@ private Q_SLOTS:
                              << "/mcp"_ba << QByteArray() << QByteArrayList() << v << 405 << 0;
         QTest::newRow("PUT") << "PUT"_ba
                              << "/mcp"_ba << ping << QByteArrayList() << v << 405 << 0;
+        QTest::newRow("HEAD") << "HEAD"_ba
+                              << "/mcp"_ba << QByteArray() << QByteArrayList() << v << 405 << 0;
         QTest::newRow("unknown HTTP method") << "BREW"_ba
                                              << "/mcp"_ba << ping << QByteArrayList() << v << 405 << 0;
         QTest::newRow("other path") << "POST"_ba
@@ -287,7 +289,9 @@ private Q_SLOTS:
 
         TestHttpClient client(mPort);
         client.send(TestHttpClient::request(method, path, list, body));
-        const std::optional<TestHttpResponse> response = client.next();
+        // A HEAD answer carries no body, whatever length it announces; the ping that follows
+        // on the same connection shows whether the server kept to that.
+        const std::optional<TestHttpResponse> response = client.next(5000, method == "HEAD");
         QVERIFY(response);
         QCOMPARE(response->status, status);
         if (status == 202)

@@ -50,7 +50,7 @@ QByteArray TestHttpClient::request(const QByteArray &method, const QByteArray &p
     return bytes + "\r\n" + body;
 }
 
-std::optional<TestHttpResponse> TestHttpClient::parse(bool headOnly, qsizetype *consumed) const
+std::optional<TestHttpResponse> TestHttpClient::parse(bool headOnly, qsizetype *consumed, bool bodyless) const
 {
     const qsizetype headEnd = mBuffer.indexOf("\r\n\r\n");
     if (headEnd < 0)
@@ -65,7 +65,9 @@ std::optional<TestHttpResponse> TestHttpClient::parse(bool headOnly, qsizetype *
             response.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     qsizetype pos = headEnd + 4;
-    if (response.header("transfer-encoding") == "chunked") {
+    if (bodyless) {
+        response.complete = true;
+    } else if (response.header("transfer-encoding") == "chunked") {
         while (true) {
             const qsizetype lineEnd = mBuffer.indexOf("\r\n", pos);
             if (lineEnd < 0)
@@ -95,11 +97,11 @@ std::optional<TestHttpResponse> TestHttpClient::parse(bool headOnly, qsizetype *
     return response;
 }
 
-std::optional<TestHttpResponse> TestHttpClient::next(int timeoutMs)
+std::optional<TestHttpResponse> TestHttpClient::next(int timeoutMs, bool bodyless)
 {
-    (void)QTest::qWaitFor([this]() { return parse(false, nullptr).has_value() || !isConnected(); }, timeoutMs);
+    (void)QTest::qWaitFor([&]() { return parse(false, nullptr, bodyless).has_value() || !isConnected(); }, timeoutMs);
     qsizetype consumed = 0;
-    std::optional<TestHttpResponse> response = parse(false, &consumed);
+    std::optional<TestHttpResponse> response = parse(false, &consumed, bodyless);
     if (response)
         mBuffer.remove(0, consumed);
     return response;

@@ -41,7 +41,8 @@ public:
     void abort() { mSocket.abort(); }
 
     // The next complete response; empty on timeout or when the connection closed first.
-    std::optional<TestHttpResponse> next(int timeoutMs = 5000);
+    // `bodyless`: the answer to a HEAD request.
+    std::optional<TestHttpResponse> next(int timeoutMs = 5000, bool bodyless = false);
     // The head of the next response (status and headers) with the body received so far;
     // the response stays the next one.
     std::optional<TestHttpResponse> head(int timeoutMs = 5000);
@@ -52,7 +53,7 @@ public:
                               const QByteArray &body = {});
 
 private:
-    std::optional<TestHttpResponse> parse(bool headOnly, qsizetype *consumed) const;
+    std::optional<TestHttpResponse> parse(bool headOnly, qsizetype *consumed, bool bodyless = false) const;
 
     QTcpSocket mSocket;
     QByteArray mBuffer;
