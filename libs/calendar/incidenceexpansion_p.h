@@ -1,0 +1,94 @@
+#pragma once
+
+#include "incidence.h"
+#include "timecontext_p.h"
+
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+namespace Calendar::Internal
+{
+// The times of one component (a master or an override), read once when it enters a calendar.
+struct ComponentTimes
+{
+    Incidence incidence;
+    icalcomponent *component = nullptr;
+    bool valid = false; // has a start
+    bool allDay = false;
+    WallTime start; // wall-clock start (a date for all-day values)
+    Zone zone;
+    qint64 startUtc = 0;
+    // Length: all-day in days; timed as nominal days (DURATION) plus exact seconds.
+    int days = 1;
+    int nominalDays = 0;
+    qint64 seconds = 0;
+};
+
+// One occurrence found in a period, before it is turned into QDateTime values.
+struct RawOccurrence
+{
+    const ComponentTimes *times = nullptr;
+    qint64 startUtc = 0;
+    qint64 endUtc = 0; // exclusive
+    QDate firstDay; // all-day
+    QDate lastDay; // all-day, inclusive
+};
+
+// Everything needed to list the occurrences of one calendar object: the master with its
+// RRULE/RDATE/EXDATE, and the overrides that replace single occurrences (RECURRENCE-ID) or
+// this and all later ones (RANGE=THISANDFUTURE).
+class IncidenceExpansion
+{
+public:
+    IncidenceExpansion(const Incidence &incidence, const QTimeZone &calendarZone);
+    ~IncidenceExpansion();
+    Q_DISABLE_COPY_MOVE(IncidenceExpansion)
+
+    // Appends the occurrences that overlap [from, to), or start at `from` (UTC seconds).
+    void collect(qint64 from, qint64 to, QList<RawOccurrence> &out) const;
+
+    QDateTime startDateTime(const RawOccurrence &occurrence) const;
+    QDateTime endDateTime(const RawOccurrence &occurrence) const;
+
+private:
+    struct Override
+    {
+        ComponentTimes times;
+        bool thisAndFuture = false;
+        bool matchesByDate = false; // a date RECURRENCE-ID for a timed master
+        qint64 key = 0; // instance key: UTC seconds, or a Julian day for all-day masters
+        qint64 shift = 0; // thisAndFuture: start minus recurrence id (seconds or days)
+    };
+    struct RDate
+    {
+        WallTime wall;
+        Zone zone;
+        qint64 length = -1; // a PERIOD's length in seconds
+    };
+    struct Instance
+    {
+        WallTime wall;
+        qint64 key = 0;
+        qint64 ownLength = -1; // an RDATE period's length in seconds
+    };
+
+    ComponentTimes readTimes(const Incidence &incidence, icalcomponent *component) const;
+    Zone relatedZone(icalproperty *property, const icaltimetype &value) const;
+    qint64 keyOf(const WallTime &wall, const Zone &zone, bool isDate) const;
+    RawOccurrence occurrence(const ComponentTimes &times, const WallTime &wall, qint64 startUtc,
+                             qint64 ownLength) const;
+    void masterInstances(qint64 from, qint64 to, QList<Instance> &instances) const;
+
+    std::unique_ptr<TimeContext> mContext;
+    ComponentTimes mMaster;
+    bool mRecurs = false;
+    QList<Override> mOverrides;
+    QList<RDate> mRDates;
+    QSet<qint64> mExcludedKeys; // EXDATE: UTC seconds, or Julian days for all-day masters
+    QSet<qint64> mExcludedDays; // EXDATE dates in a timed series
+    qint64 mMaxSpan = 0; // longest occurrence or shift, in seconds
+    qint64 mMaxEarlierShift = 0;
+};
+} // namespace Calendar::Internal
