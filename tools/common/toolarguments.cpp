@@ -1,0 +1,45 @@
+#include "toolarguments.h"
+
+#include <mcpprotocolservertoolarguments.h>
+
+namespace
+{
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ToolArguments", text);
+}
+} // namespace
+
+std::optional<qint64> ToolArguments::readPositiveId(McpProtocolServerToolCall *call, const QString &name)
+{
+    const std::optional<qint64> id = McpProtocolServerToolArguments::integer(call->arguments().value(name));
+    if (!id) {
+        finishWithArgumentError(call, tr("Argument %1 must be an integer").arg(name));
+        return std::nullopt;
+    }
+    if (*id <= 0) {
+        finishWithArgumentError(call, tr("Argument %1 must be a positive integer").arg(name));
+        return std::nullopt;
+    }
+    return id;
+}
+
+QString ToolArguments::trimmedString(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().trimmed() : QString();
+}
+
+std::optional<QString> ToolArguments::readNonEmptyString(McpProtocolServerToolCall *call, const QString &name)
+{
+    const QString text = trimmedString(call->arguments().value(name));
+    if (text.isEmpty()) {
+        finishWithArgumentError(call, tr("Argument %1 must be a non-empty string").arg(name));
+        return std::nullopt;
+    }
+    return text;
+}
+
+void ToolArguments::finishWithArgumentError(McpProtocolServerToolCall *call, const QString &text)
+{
+    call->finishWithText(text, true);
+}

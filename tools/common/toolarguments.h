@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mcpprotocolservertoolcall.h>
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <optional>
+
+// Argument checks that many tools share. Each read* function either returns the value or
+// finishes the call with the argument error ("Argument <name> must be ...") and returns
+// nothing, so that execute() can stop at the first bad argument:
+//
+//     const auto id = ToolArguments::readPositiveId(call, u"id"_s);
+//     if (!id) {
+//         return;
+//     }
+namespace ToolArguments
+{
+// A JSON integer greater than 0. Absent or not an integer: "Argument %1 must be an
+// integer"; 0 or negative: "Argument %1 must be a positive integer".
+std::optional<qint64> readPositiveId(McpProtocolServerToolCall *call, const QString &name);
+
+// The value's string trimmed at both ends; any value that is not a string reads as empty.
+QString trimmedString(const QJsonValue &value);
+
+// A string whose trimmed text is not empty (absent and non-string values included):
+// "Argument %1 must be a non-empty string". Returns the trimmed text.
+std::optional<QString> readNonEmptyString(McpProtocolServerToolCall *call, const QString &name);
+
+// Finishes the call with "Argument %1 must be %2"-style texts; for checks of one tool.
+void finishWithArgumentError(McpProtocolServerToolCall *call, const QString &text);
+} // namespace ToolArguments
