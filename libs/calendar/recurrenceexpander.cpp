@@ -151,6 +151,10 @@ RecurrenceExpander::RecurrenceExpander(const icalrecurrencetype &rule, const Wal
                mByMonthDay.isEmpty() && mByDay.isEmpty()) {
         // A week number alone means DTSTART's weekday in that week.
         mByDay = {{startDay.dayOfWeek(), 0}};
+    } else if (mFrequency == ICAL_YEARLY_RECURRENCE && !mByMonthDay.isEmpty() && mByMonth.isEmpty() &&
+               mByWeekNo.isEmpty() && mByYearDay.isEmpty()) {
+        // A day of the month in a yearly rule is a day of DTSTART's month.
+        mByMonth = {startDay.month()};
     }
 
     switch (mFrequency) {
