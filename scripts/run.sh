@@ -25,13 +25,14 @@ if [ ! -x "$program" ]; then
     exit 1
 fi
 
-# The server exits at once unless its configuration says Enabled=true in [General]; with no
-# arguments and no such setting, it gets the default URL on the command line instead.
+# The server exits at once unless its configuration says Enabled=true in [General] (keys
+# before any group count as [General] too); with no arguments and no such setting, it gets
+# the default URL on the command line instead.
 config="${XDG_CONFIG_HOME:-$HOME/.config}/corvelmcpprotocolrc"
 enabled() {
     [ -f "$config" ] && awk -F= '
         /^[[:space:]]*\[/ { group = $0; gsub(/[[:space:]]|\[|\]/, "", group); next }
-        group == "General" {
+        group == "" || group == "General" {
             key = $1; value = $2
             gsub(/[[:space:]]/, "", key); gsub(/[[:space:]]/, "", value)
             if (key == "Enabled" && tolower(value) == "true") found = 1
