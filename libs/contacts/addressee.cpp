@@ -792,11 +792,20 @@ void Addressee::removeAddress(const Address &address)
                 [&address](const VCardProperty &property) { return Address::fromProperty(property) == address; });
 }
 
+QString SearchKeys::fold(const QString &text)
+{
+    // Qt folds one character to one; "ß" is the one full folding that matters in practice.
+    QString folded = text.trimmed().normalized(QString::NormalizationForm_C).toCaseFolded();
+    folded.replace(u'\u00df', u"ss"_s);
+    folded.replace(u'\u1e9e', u"ss"_s);
+    return folded;
+}
+
 SearchKeys Addressee::searchKeys() const
 {
     SearchKeys keys;
     auto addName = [&keys](const QString &name) {
-        const QString folded = name.trimmed().toCaseFolded();
+        const QString folded = SearchKeys::fold(name);
         if (!folded.isEmpty() && !keys.names.contains(folded)) {
             keys.names.append(folded);
         }
@@ -810,7 +819,7 @@ SearchKeys Addressee::searchKeys() const
                 addName(nickName);
             }
         } else if (name == u"EMAIL") {
-            const QString folded = Email::fromProperty(property).mail().toCaseFolded();
+            const QString folded = SearchKeys::fold(Email::fromProperty(property).mail());
             if (!folded.isEmpty() && !keys.emails.contains(folded)) {
                 keys.emails.append(folded);
             }

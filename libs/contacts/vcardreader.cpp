@@ -169,7 +169,7 @@ DecodedParameters decodeParameters(const QList<QByteArrayView> &rawParameters)
                 preferred = true;
                 continue;
             }
-            result.parameters.append({u"TYPE"_s, {QString::fromLatin1(raw.trimmed())}});
+            result.parameters.append({u"TYPE"_s, {parameterText(raw)}});
             continue;
         }
         const QString name = QString::fromLatin1(raw.first(eq).trimmed()).toUpper();

@@ -207,7 +207,9 @@ void VCardWriter::writeProperty(QByteArray &out, const VCardProperty &property) 
         }
     } else {
         QString text = property.value();
-        if (isDateProperty(name)) {
+        // 4.0 knows only the basic form of dates ("19850415"); the older versions take both.
+        const bool extendedForm = (text.size() >= 10 && text[4] == u'-') || text.contains(u':');
+        if (mVersion == Version::V4_0 && isDateProperty(name) && extendedForm) {
             bool hasTime = false;
             const QDateTime dateTime = VCardDate::parse(text, &hasTime);
             if (dateTime.isValid()) {
@@ -254,13 +256,16 @@ void VCardWriter::writeProperty(QByteArray &out, const VCardProperty &property) 
                     line += parameter.name.toUtf8();
                     line += '=';
                 }
-                // 2.1 knows no quoting, but a bare ':' or ';' would cut the line apart.
-                if (needsQuotes(parameterValue)) {
-                    QString safe = parameterValue;
-                    safe.replace(u'"', u'\'');
+                // 2.1 knows no quoting or escapes, but a bare ':' or ';' would cut the line
+                // apart and a lone '"' would swallow the rest of it.
+                QString safe = parameterValue;
+                safe.replace(u'"', u'\'');
+                safe.replace(u'\r', u' ');
+                safe.replace(u'\n', u' ');
+                if (needsQuotes(safe)) {
                     line += '"' + safe.toUtf8() + '"';
                 } else {
-                    line += parameterValue.toUtf8();
+                    line += safe.toUtf8();
                 }
             }
             continue;
