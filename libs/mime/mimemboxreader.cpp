@@ -1,8 +1,9 @@
 #include "mimemboxreader.h"
 
 #include <QCoreApplication>
-#include <QFileDevice>
 #include <QIODevice>
+
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -15,17 +16,19 @@ namespace Mime
 {
 namespace
 {
-bool isBlank(const QByteArray &line)
+constexpr qsizetype BlockSize = 1024 * 1024;
+
+bool isBlank(QByteArrayView line)
 {
     return line == "\n" || line == "\r\n";
 }
 
-QByteArray chomped(QByteArray line)
+QByteArray chomped(QByteArrayView line)
 {
     while (line.endsWith('\n') || line.endsWith('\r')) {
         line.chop(1);
     }
-    return line;
+    return line.toByteArray();
 }
 
 bool endsHeaderBlock(const QByteArray &data)
@@ -98,20 +101,44 @@ void MboxReader::fail(Error error, qint64 offset)
     mFinished = true;
 }
 
-bool MboxReader::readLine(QByteArray *line)
+bool MboxReader::readLine(QByteArrayView *line)
 {
-    *line = mDevice->readLine();
-    if (line->isEmpty()) {
-        if (auto *file = qobject_cast<QFileDevice *>(mDevice); file && file->error() != QFileDevice::NoError) {
-            fail(Error::ReadError, mPosition);
+    while (true) {
+        const qsizetype available = mBuffer.size() - mBufferPos;
+        const char *start = mBuffer.constData() + mBufferPos;
+        const void *newline = available > 0 ? memchr(start, '\n', size_t(available)) : nullptr;
+        if (newline || (mDeviceAtEnd && available > 0)) {
+            const qsizetype length = newline ? static_cast<const char *>(newline) - start + 1 : available;
+            *line = QByteArrayView(start, length);
+            mBufferPos += length;
+            mPosition += length;
+            return true;
         }
-        return false;
+        if (mDeviceAtEnd) {
+            return false;
+        }
+        // Keep the unfinished line and read the next block behind it.
+        mBuffer.remove(0, mBufferPos);
+        mBufferPos = 0;
+        const qsizetype kept = mBuffer.size();
+        mBuffer.resize(kept + BlockSize);
+        const qint64 got = mDevice->read(mBuffer.data() + kept, BlockSize);
+        mBuffer.resize(kept + qMax<qint64>(got, 0));
+        if (got < 0) {
+            fail(Error::ReadError, mPosition);
+            return false;
+        }
+        if (got == 0) {
+            // A pipe or socket may just have nothing yet; a file has nothing more.
+            if (mDevice->isSequential() && mDevice->waitForReadyRead(30000)) {
+                continue;
+            }
+            mDeviceAtEnd = true;
+        }
     }
-    mPosition += line->size();
-    return true;
 }
 
-bool MboxReader::isSeparator(const QByteArray &line) const
+bool MboxReader::isSeparator(QByteArrayView line) const
 {
     return line.startsWith("From ") && mSeparatorPattern.match(QString::fromLatin1(chomped(line))).hasMatch();
 }
@@ -125,7 +152,7 @@ bool MboxReader::readNext(Entry *entry)
         fail(Error::ReadError, mPosition);
         return false;
     }
-    QByteArray line;
+    QByteArrayView line;
     if (!mStarted) {
         mStarted = true;
         // Blank lines in front of the first message are tolerated; anything else is not mbox.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
@@ -40,7 +41,8 @@ public:
         QByteArray data; // the message
     };
 
-    // Reads from the device's current position; the device stays the caller's.
+    // Reads from the device's current position; the device stays the caller's. A sequential
+    // device (a pipe) is waited for when it has nothing to read yet.
     explicit MboxReader(QIODevice *device);
     ~MboxReader();
     Q_DISABLE_COPY_MOVE(MboxReader)
@@ -54,12 +56,16 @@ public:
     QString errorString() const;
 
 private:
-    bool readLine(QByteArray *line);
-    bool isSeparator(const QByteArray &line) const;
+    bool readLine(QByteArrayView *line);
+    bool isSeparator(QByteArrayView line) const;
     void fail(Error error, qint64 offset);
 
     QIODevice *mDevice;
     QRegularExpression mSeparatorPattern;
+    // Read ahead in large blocks: lines are cut out of it without copying.
+    QByteArray mBuffer;
+    qsizetype mBufferPos = 0;
+    bool mDeviceAtEnd = false;
     qint64 mPosition = 0;
     bool mStarted = false;
     bool mFinished = false;
