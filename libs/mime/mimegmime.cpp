@@ -40,8 +40,8 @@ QString decodeUnlabelled(QByteArrayView bytes)
     return fromUtf8(decoded.get());
 }
 
-// Converts with iconv, replacing what cannot be converted by U+FFFD one byte at a time.
-// Returns the number of replacements through errors.
+// Converts with iconv, replacing what cannot be converted by U+FFFD one byte at a time, and
+// counts the replacements in *errors.
 QByteArray convertLeniently(iconv_t converter, QByteArrayView bytes, int *errors)
 {
     static constexpr char sReplacement[] = "\xEF\xBF\xBD";
@@ -88,6 +88,7 @@ QByteArray convertLeniently(iconv_t converter, QByteArrayView bytes, int *errors
     out.resize(outPos - out.data());
     return out;
 }
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);

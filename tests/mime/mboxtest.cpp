@@ -178,6 +178,30 @@ private Q_SLOTS:
         QCOMPARE(message.bodyText(), u"Hello\n\nFrom time to time\n"_s);
     }
 
+    // The reader works through the file in blocks: lines longer than a block and separators
+    // that straddle two blocks must come through unchanged.
+    void largeFile()
+    {
+        QList<QByteArray> messages;
+        QByteArray mbox;
+        for (int i = 0; i < 400; ++i) {
+            QByteArray message = "Subject: m" + QByteArray::number(i) + "\n\n";
+            if (i == 7) {
+                message += QByteArray(3 * 1024 * 1024, 'x') + '\n'; // one line of three blocks
+            }
+            message += QByteArray("line of a body that fills the blocks\n").repeated(1 + i % 97);
+            messages.append(message);
+            mbox += "From sender@example.org Sun Aug  7 11:40:37 2022\n" + message + '\n';
+        }
+        const Split result = split(mbox);
+        QCOMPARE(result.error, Mime::MboxReader::Error::NoError);
+        QCOMPARE(result.entries.size(), messages.size());
+        for (int i = 0; i < messages.size(); ++i) {
+            QCOMPARE(result.entries[i].data, messages[i]);
+            QCOMPARE(mbox.mid(result.entries[i].offset, 5), "From ");
+        }
+    }
+
     void unreadableDevice()
     {
         QBuffer closed;
