@@ -28,10 +28,21 @@ fi
 
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "install-deps.sh: missing packages (${missing[*]}) and no sudo to install them; run as root" >&2
+            exit 1
+        fi
+        sudo="sudo"
+    fi
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The end-to-end tests need Node's test runner and reporters (Node 18.17 or later).
+if ! node -e 'const [major, minor] = process.versions.node.split(".").map(Number); process.exit(major > 18 || (major === 18 && minor >= 17) ? 0 : 1)'; then
+    echo "install-deps.sh: Node $(node --version) is too old for the end-to-end tests (18.17 or later needed)" >&2
 fi
 
 # The end-to-end tests' npm packages, exactly as the lock file pins them.

@@ -17,7 +17,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 build="$corvel_top/build"
 corvel_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEL_SANITIZE=OFF
-corvel_build "$build"
+# Only the program and what it links: the rest (tests, benches) is `cmake --build build`.
+corvel_build "$build" --target corvelmcpprotocol
 
 program="$build/bin/corvelmcpprotocol"
 if [ ! -x "$program" ]; then

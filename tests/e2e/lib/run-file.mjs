@@ -33,4 +33,6 @@ stream.on('end', () => {
         console.error('no test ran');
     }
 });
-stream.compose(new spec()).pipe(process.stdout);
+// Node 20 exports the spec reporter as a class; older releases as a stream transform.
+const reporter = /^class\b/.test(Function.prototype.toString.call(spec)) ? new spec() : spec;
+stream.compose(reporter).pipe(process.stdout);
