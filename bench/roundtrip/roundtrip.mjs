@@ -100,7 +100,9 @@ async function throughput(url) {
     return (clients * clientCalls) / seconds;
 }
 
-const targets = [{ name: 'node fixed reply (floor)', command: process.execPath, args: [join(here, 'fixed-reply-server.mjs')] }];
+const targets = [
+    { name: 'node fixed reply (floor)', command: process.execPath, args: [join(here, 'fixed-reply-server.mjs')] },
+];
 const testServer = join(buildDir, 'bin', 'mcp-test-server');
 if (existsSync(testServer)) {
     targets.push({ name: 'mcp-test-server', command: testServer, args: ['--url', 'http://127.0.0.1:0/mcp'] });
@@ -121,7 +123,13 @@ try {
 
 const us = (value) => `${value.toFixed(0)} µs`;
 const signed = (value) => `${value >= 0 ? '+' : ''}${value.toFixed(0)} µs`;
-const table = rows.map((row) => [row.name, us(row.median), us(row.p95), us(row.mean), `${row.callsPerSecond.toFixed(0)}/s`]);
+const table = rows.map((row) => [
+    row.name,
+    us(row.median),
+    us(row.p95),
+    us(row.mean),
+    `${row.callsPerSecond.toFixed(0)}/s`,
+]);
 if (rows.length === 2) {
     const [floor, server] = rows;
     table.push([
@@ -136,11 +144,16 @@ const header = ['echo tools/call', 'median', 'p95', 'mean', `${clients} clients`
 const widths = header.map((h, i) => Math.max(h.length, ...table.map((r) => r[i].length)));
 const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  ');
 const sdk = JSON.parse(
-    readFileSync(join(here, '..', '..', 'tests', 'e2e', 'node_modules', '@modelcontextprotocol', 'sdk', 'package.json'), 'utf8'),
+    readFileSync(
+        join(here, '..', '..', 'tests', 'e2e', 'node_modules', '@modelcontextprotocol', 'sdk', 'package.json'),
+        'utf8',
+    ),
 );
 console.log(`MCP SDK client ${sdk.version} on Node ${process.versions.node}`);
-console.log(`one client: ${calls} sequential calls after ${warmup} warm-up calls; ` +
-    `${clients} client processes: ${clientCalls} calls each`);
+console.log(
+    `one client: ${calls} sequential calls after ${warmup} warm-up calls; ` +
+        `${clients} client processes: ${clientCalls} calls each`,
+);
 console.log(line(header));
 for (const row of table) {
     console.log(line(row));

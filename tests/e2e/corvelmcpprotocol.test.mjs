@@ -70,7 +70,10 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
     test('reload moves the server to a new URL, and ends it once disabled', async (t) => {
         const sandbox = await Sandbox.create(t);
         const writeConfig = (enabled, url) =>
-            sandbox.writeConfig('corvelmcpprotocolrc', { General: { Enabled: String(enabled) }, McpServer: { ServerUrl: url } });
+            sandbox.writeConfig('corvelmcpprotocolrc', {
+                General: { Enabled: String(enabled) },
+                McpServer: { ServerUrl: url },
+            });
         const reload = () => sandbox.dbusCall(busName, '/', `${busName}.reload`);
 
         const firstPort = await freePort();

@@ -3,7 +3,14 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { Sandbox, defaultTimeout, initializeRequest, listAllTools, missingBinaries, rawRequest } from './lib/harness.mjs';
+import {
+    Sandbox,
+    defaultTimeout,
+    initializeRequest,
+    listAllTools,
+    missingBinaries,
+    rawRequest,
+} from './lib/harness.mjs';
 import { McpError } from './lib/sdk.mjs';
 
 const skip = missingBinaries('mcp-test-server');
@@ -47,7 +54,10 @@ describe('mcp-test-server', { skip, timeout }, () => {
             const other = await sandbox.connect(single.url);
             const whole = await other.listTools();
             assert.equal(whole.nextCursor, undefined);
-            assert.deepEqual(names, whole.tools.map((tool) => tool.name));
+            assert.deepEqual(
+                names,
+                whole.tools.map((tool) => tool.name),
+            );
         });
     }
 
@@ -129,8 +139,18 @@ describe('mcp-test-server', { skip, timeout }, () => {
             { name: 'foreign host', host: `evil.example:${port}`, status: 403 },
             { name: 'loopback-looking host', host: `127.0.0.1.evil.example:${port}`, status: 403 },
             { name: 'foreign origin', host: `127.0.0.1:${port}`, origin: 'http://evil.example', status: 403 },
-            { name: 'foreign origin on our port', host: `127.0.0.1:${port}`, origin: `http://evil.example:${port}`, status: 403 },
-            { name: 'configured host, other scheme', host: `127.0.0.1:${port}`, origin: 'http://client.example', status: 403 },
+            {
+                name: 'foreign origin on our port',
+                host: `127.0.0.1:${port}`,
+                origin: `http://evil.example:${port}`,
+                status: 403,
+            },
+            {
+                name: 'configured host, other scheme',
+                host: `127.0.0.1:${port}`,
+                origin: 'http://client.example',
+                status: 403,
+            },
             { name: 'opaque origin', host: `127.0.0.1:${port}`, origin: 'null', status: 403 },
         ];
         for (const c of cases) {

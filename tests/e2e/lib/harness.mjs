@@ -50,7 +50,11 @@ process.on('exit', () => {
 function withTimeout(promise, ms, what) {
     let timer;
     const timeout = new Promise((_, reject) => {
-        timer = setTimeout(() => reject(new Error(`timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`)), ms);
+        timer = setTimeout(
+            () =>
+                reject(new Error(`timed out after ${ms} ms waiting for ${typeof what === 'function' ? what() : what}`)),
+            ms,
+        );
     });
     return Promise.race([promise, timeout]).finally(() => clearTimeout(timer));
 }
@@ -248,7 +252,9 @@ export async function waitForPort(port, { proc, timeout = defaultTimeout } = {})
             throw new Error(`nothing listens on port ${port}: ${proc.describe()}`);
         }
         if (Date.now() > deadline) {
-            throw new Error(`timed out after ${timeout} ms waiting for port ${port}${proc ? `: ${proc.describe()}` : ''}`);
+            throw new Error(
+                `timed out after ${timeout} ms waiting for port ${port}${proc ? `: ${proc.describe()}` : ''}`,
+            );
         }
         // Poll again shortly; a connection attempt on loopback answers at once.
         await new Promise((r) => setTimeout(r, 25));
@@ -458,7 +464,15 @@ export class Sandbox {
         }
         const proc = this.spawn(
             'dbus-send',
-            ['--session', '--print-reply=literal', `--reply-timeout=${defaultTimeout}`, `--dest=${destination}`, path, method, ...args],
+            [
+                '--session',
+                '--print-reply=literal',
+                `--reply-timeout=${defaultTimeout}`,
+                `--dest=${destination}`,
+                path,
+                method,
+                ...args,
+            ],
             { name: `dbus-send ${method}` },
         );
         const exit = await proc.exited;
@@ -471,7 +485,12 @@ export class Sandbox {
     }
 
     async nameHasOwner(name) {
-        const reply = await this.dbusCall('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner', `string:${name}`);
+        const reply = await this.dbusCall(
+            'org.freedesktop.DBus',
+            '/org/freedesktop/DBus',
+            'org.freedesktop.DBus.NameHasOwner',
+            `string:${name}`,
+        );
         return /\btrue\b/.test(reply);
     }
 
@@ -484,7 +503,14 @@ export class Sandbox {
             throw new Error(missing);
         }
         const logPath = join(this.root, `notification-peer-${this.procs.length}.log`);
-        const argv = ['--mode', mode, '--log', logPath, ...(delayMs !== undefined ? ['--delay-ms', String(delayMs)] : []), ...args];
+        const argv = [
+            '--mode',
+            mode,
+            '--log',
+            logPath,
+            ...(delayMs !== undefined ? ['--delay-ms', String(delayMs)] : []),
+            ...args,
+        ];
         const peer = this.spawn(binary('corvel-notification-peer'), argv, { name: `notification peer (${mode})` });
         this.watchSanitizers(peer);
         await peer.waitForOutput(/^ready$/m, { stream: 'stdout' });
@@ -505,7 +531,12 @@ export class Sandbox {
         // Calls a method of the peer's control interface (SetMode, SetDelay, Notifications,
         // Invoke, Close, Clear) with dbus-send's typed arguments.
         peer.call = (method, ...callArgs) =>
-            this.dbusCall('org.corvel.test.NotificationPeer', '/peer', `org.corvel.test.NotificationPeer.${method}`, ...callArgs);
+            this.dbusCall(
+                'org.corvel.test.NotificationPeer',
+                '/peer',
+                `org.corvel.test.NotificationPeer.${method}`,
+                ...callArgs,
+            );
         // Every notification the peer was asked to show, as recorded by the peer.
         peer.notifications = async () => JSON.parse(await peer.call('Notifications'));
         return peer;
@@ -546,7 +577,14 @@ export class Sandbox {
     // port accepts connections. `args` is an array or a function of the endpoint URL
     // (default: ['--url', url]). Options: binary (a name in build/bin or a path), path
     // (endpoint path, default /mcp), port (default: a free one), env, waitForPort.
-    async startServer({ binary: program = 'corvelmcpprotocol', args, path = '/mcp', port, env = {}, waitForPort: wait = true } = {}) {
+    async startServer({
+        binary: program = 'corvelmcpprotocol',
+        args,
+        path = '/mcp',
+        port,
+        env = {},
+        waitForPort: wait = true,
+    } = {}) {
         const command = program.includes('/') ? program : binary(program);
         const chosenPort = port ?? (await freePort());
         const url = `http://127.0.0.1:${chosenPort}${path}`;
@@ -563,7 +601,12 @@ export class Sandbox {
     // Starts mcp-test-server on a port of its choosing and resolves once it printed
     // "listening <url>".
     async startTestServer({ pageSize, args = [], env = {} } = {}) {
-        const argv = ['--url', 'http://127.0.0.1:0/mcp', ...(pageSize ? ['--page-size', String(pageSize)] : []), ...args];
+        const argv = [
+            '--url',
+            'http://127.0.0.1:0/mcp',
+            ...(pageSize ? ['--page-size', String(pageSize)] : []),
+            ...args,
+        ];
         const server = this.spawn(binary('mcp-test-server'), argv, { name: 'mcp-test-server', env, Class: ServerProc });
         this.watchSanitizers(server);
         const [, url] = await server.waitForOutput(/^listening (\S+)$/m, { stream: 'stdout' });
