@@ -395,6 +395,11 @@ void IncidenceExpansion::collect(qint64 from, qint64 to, QList<RawOccurrence> &o
             out.append(o);
     };
 
+    if (mMaster.valid && !mRecurs && mOverrides.isEmpty()) {
+        // Most events: one occurrence, nothing to match.
+        take(occurrence(mMaster, mMaster.start, mMaster.startUtc, -1));
+        return;
+    }
     if (mMaster.valid) {
         QList<Instance> instances;
         masterInstances(from, to, instances);
