@@ -6,6 +6,9 @@
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 
+#include <addressee.h>
+#include <contactgroup.h>
+
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +44,24 @@ QStringList folded(const QStringList &terms)
     return result;
 }
 
+// For the trigram index: a term that lies inside another term adds nothing to what a
+// "contains" query finds ("ann smith" inside "ann smith 5"), only to the work of indexing.
+QStringList withoutContained(const QStringList &terms)
+{
+    QStringList result;
+    for (qsizetype i = 0; i < terms.size(); ++i) {
+        bool inside = false;
+        for (qsizetype j = 0; j < terms.size() && !inside; ++j) {
+            // Of two equal terms keep the first.
+            inside = j != i && terms.at(j).contains(terms.at(i)) && (terms.at(j) != terms.at(i) || j < i);
+        }
+        if (!inside) {
+            result.append(terms.at(i));
+        }
+    }
+    return result;
+}
+
 class ContactIndexBatch : public IndexBatch
 {
 public:
@@ -50,7 +71,8 @@ public:
 
     bool prepare(StoreOutcome &out)
     {
-        return mSession.prepare(mInsertTerm, u"INSERT INTO contact_terms (item_id, kind, folded) VALUES (?, ?, ?)"_s,
+        return mSession.prepare(mInsertTerm,
+                                u"INSERT OR IGNORE INTO contact_terms (item_id, kind, folded) VALUES (?, ?, ?)"_s,
                                 out) &&
             mSession.prepare(mInsertText, u"INSERT INTO contact_text (rowid, name, email) VALUES (?, ?, ?)"_s, out) &&
             mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = ?"_s, out) &&
@@ -81,8 +103,8 @@ public:
             return false;
         }
         mInsertText.bindValue(0, id);
-        mInsertText.bindValue(1, names.join(TermSeparator));
-        mInsertText.bindValue(2, emails.join(TermSeparator));
+        mInsertText.bindValue(1, withoutContained(names).join(TermSeparator));
+        mInsertText.bindValue(2, withoutContained(emails).join(TermSeparator));
         return mSession.exec(mInsertText, out);
     }
 
@@ -194,7 +216,21 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
 
 ContactTerms contactTermsOf(const Item &item)
 {
-    Q_UNUSED(item)
-    return {};
+    ContactTerms terms;
+    if (item.hasPayload<Contacts::Addressee>()) {
+        const Contacts::Addressee contact = item.payload<Contacts::Addressee>();
+        const Contacts::SearchKeys keys = contact.searchKeys();
+        terms.names = keys.names;
+        terms.emails = keys.emails;
+        terms.uids << contact.uid();
+    } else if (item.hasPayload<Contacts::ContactGroup>()) {
+        const Contacts::ContactGroup group = item.payload<Contacts::ContactGroup>();
+        terms.names << group.name();
+        terms.uids << group.id();
+    } else if (item.hasPayload()) {
+        qCWarning(lcCorvelStore) << "item" << item.id() << "of type" << item.mimeType()
+                                 << "has a payload that does not parse; it is not indexed";
+    }
+    return terms;
 }
 } // namespace Corvel

@@ -27,6 +27,17 @@ void ContactSearchJob::setLimit(int limit)
     mLimit = limit;
 }
 
+QList<Contacts::Addressee> ContactSearchJob::contacts() const
+{
+    QList<Contacts::Addressee> result;
+    for (const Item &item : mItems) {
+        if (item.hasPayload<Contacts::Addressee>()) {
+            result.append(item.payload<Contacts::Addressee>());
+        }
+    }
+    return result;
+}
+
 void ContactSearchJob::doStart()
 {
     auto found = std::make_shared<Item::List>();

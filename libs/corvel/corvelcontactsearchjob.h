@@ -3,6 +3,8 @@
 #include "corvelitem.h"
 #include "corveljob.h"
 
+#include <addressee.h>
+
 namespace Corvel
 {
 // Finds contacts of all address books by name, e-mail address or UID, case-insensitively
@@ -36,6 +38,8 @@ public:
     void setLimit(int limit);
 
     Item::List items() const { return mItems; }
+    // The contacts of items() whose payload parses, in the same order.
+    QList<Contacts::Addressee> contacts() const;
 
 protected:
     void doStart() override;

@@ -94,10 +94,10 @@ void ItemCreateJob::doStart()
                         return false;
                     }
                     const Item::Id id = insert.lastInsertId().toLongLong();
+                    item.setId(id);
                     if (!index.add(id, item, out)) {
                         return false;
                     }
-                    item.setId(id);
                     item.setRevision(0);
                     item.setModificationTime(now);
                     item.setParentCollection(parent);

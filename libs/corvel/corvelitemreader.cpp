@@ -1,6 +1,10 @@
 #include "corvelitemreader_p.h"
 
+#include "corvelmimetypes_p.h"
 #include "corvelstoresession_p.h"
+
+#include <addressee.h>
+#include <contactgroup.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -102,7 +106,25 @@ bool ItemReader::readWhere(const QString &where, const QVariantList &binds, Item
     while (query.next()) {
         items.append(ItemRows::read(query, withPayload));
     }
+    if (mScope.fullPayload()) {
+        parsePayloads(items, first);
+    }
     return fillAncestors(items, first, out);
+}
+
+void ItemReader::parsePayloads(Item::List &items, qsizetype from)
+{
+    // Parsed here, on the store thread: the parsed object stays with the item, so the
+    // receiver's event loop only reads it. Thousands of cards of a broad search would
+    // otherwise be parsed on the caller's thread.
+    for (qsizetype i = from; i < items.size(); ++i) {
+        const Item &item = items.at(i);
+        if (item.mimeType() == MimeTypes::contact()) {
+            item.hasPayload<Contacts::Addressee>();
+        } else if (item.mimeType() == MimeTypes::contactGroup()) {
+            item.hasPayload<Contacts::ContactGroup>();
+        }
+    }
 }
 
 bool ItemReader::fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out)

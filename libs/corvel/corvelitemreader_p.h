@@ -33,6 +33,7 @@ public:
                    int limit = -1);
 
 private:
+    void parsePayloads(Item::List &items, qsizetype from);
     bool fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out);
 
     StoreSession &mSession;

@@ -1,17 +1,20 @@
 #include "corvelmimetypes_p.h"
 
+#include <addressee.h>
+#include <contactgroup.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Corvel::MimeTypes
 {
 QString contact()
 {
-    return u"text/vcard"_s;
+    return Contacts::Addressee::mimeType();
 }
 
 QString contactGroup()
 {
-    return u"application/x-vnd.corvel.contactgroup"_s;
+    return Contacts::ContactGroup::mimeType();
 }
 
 QString event()

@@ -25,18 +25,18 @@ void RecursiveItemFetchJob::doStart()
             StoreOutcome out;
             QStringList conditions;
             QVariantList binds;
-            if (start.id() != 0) {
-                CollectionTree tree;
-                if (!loadCollectionTree(session, tree, out)) {
-                    return out;
-                }
-                if (!start.isValid() || !tree.contains(start.id())) {
-                    return collectionNotFound(start.id());
-                }
-                const QSet<Collection::Id> below = tree.subtree(start.id());
-                conditions << u"i.collection_id IN (SELECT value FROM json_each(?))"_s;
-                binds << idArray(QList<qint64>(below.cbegin(), below.cend()));
+            CollectionTree tree;
+            if (!loadCollectionTree(session, tree, out)) {
+                return out;
             }
+            if (!start.isValid() || !tree.contains(start.id())) {
+                return collectionNotFound(start.id());
+            }
+            // Named collection by collection, so that the (collection, MIME type) index
+            // serves the listing also from the root.
+            const QSet<Collection::Id> below = tree.subtree(start.id());
+            conditions << u"i.collection_id IN (SELECT value FROM json_each(?))"_s;
+            binds << idArray(QList<qint64>(below.cbegin(), below.cend()));
             if (!mimeTypes.isEmpty()) {
                 conditions << u"i.mime_type IN (SELECT value FROM json_each(?))"_s;
                 binds << stringArray(mimeTypes);

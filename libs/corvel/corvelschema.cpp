@@ -23,8 +23,9 @@ namespace
 // only): contact_terms for exact and prefix matches and short "contains" queries,
 // contact_text (an FTS5 trigram index) for "contains" queries of three characters or more.
 // The mail tables are the same pair for mail: the envelope columns and the text index.
-// Rows of the FTS tables use the item id as rowid; a trigger drops them with their item,
-// also when a collection goes and takes its items with it.
+// Rows of the FTS tables use the item id as rowid. A trigger drops the index rows with
+// their item, also when a collection goes and takes its items with it (an import writes
+// thousands of term rows, and a foreign key would check each one).
 const char *const sVersion1[] = {
     R"(CREATE TABLE resources (
         id INTEGER PRIMARY KEY,
@@ -61,14 +62,16 @@ const char *const sVersion1[] = {
         mtime INTEGER NOT NULL,
         size INTEGER NOT NULL DEFAULT 0,
         payload BLOB))",
-    "CREATE INDEX items_collection ON items(collection_id)",
-    "CREATE INDEX items_mime_type ON items(mime_type)",
+    // Serves listings of a collection, with or without a MIME type, and (over the list of
+    // all collections) listings of one MIME type; one index less to keep on every insert.
+    "CREATE INDEX items_collection ON items(collection_id, mime_type)",
+    // One row per name or address; the key serves exact and prefix matches.
     R"(CREATE TABLE contact_terms (
-        item_id INTEGER NOT NULL REFERENCES items(id) ON DELETE CASCADE,
         kind INTEGER NOT NULL,
-        folded TEXT NOT NULL))",
+        folded TEXT NOT NULL,
+        item_id INTEGER NOT NULL,
+        PRIMARY KEY (kind, folded, item_id)) WITHOUT ROWID)",
     "CREATE INDEX contact_terms_item ON contact_terms(item_id)",
-    "CREATE INDEX contact_terms_text ON contact_terms(kind, folded)",
     "CREATE VIRTUAL TABLE contact_text USING fts5(name, email, tokenize = 'trigram case_sensitive 1')",
     R"(CREATE TABLE mail_envelopes (
         item_id INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
@@ -82,7 +85,8 @@ const char *const sVersion1[] = {
     "CREATE INDEX mail_envelopes_date ON mail_envelopes(date)",
     "CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, body, "
     "tokenize = 'trigram case_sensitive 1')",
-    R"(CREATE TRIGGER items_drop_text AFTER DELETE ON items BEGIN
+    R"(CREATE TRIGGER items_drop_index AFTER DELETE ON items BEGIN
+        DELETE FROM contact_terms WHERE item_id = old.id;
         DELETE FROM contact_text WHERE rowid = old.id;
         DELETE FROM mail_text WHERE rowid = old.id;
     END)",

@@ -1,0 +1,96 @@
+#include "corvelitem.h"
+#include "corvelitem_p.h"
+
+#include <addressee.h>
+#include <contactgroup.h>
+#include <contactgroupconverter.h>
+#include <vcardconverter.h>
+
+namespace Corvel
+{
+namespace
+{
+// Cache keys: the addresses identify the kind of object a payload was parsed into.
+const char sAddresseeKey[] = "Contacts::Addressee";
+const char sContactGroupKey[] = "Contacts::ContactGroup";
+
+std::any parseAddressee(const Item &item)
+{
+    if (item.mimeType() != Contacts::Addressee::mimeType() || !item.hasPayload()) {
+        return {};
+    }
+    // A card that does not parse (or a payload without any card) is no contact.
+    const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(item.payloadData());
+    if (cards.isEmpty()) {
+        return {};
+    }
+    return cards.first();
+}
+
+std::any parseContactGroup(const Item &item)
+{
+    if (item.mimeType() != Contacts::ContactGroup::mimeType() || !item.hasPayload()) {
+        return {};
+    }
+    Contacts::ContactGroup group;
+    if (!Contacts::ContactGroupConverter::read(item.payloadData(), &group)) {
+        return {};
+    }
+    return group;
+}
+
+// The vCard version of stored bytes, so that a changed contact is written back as it came.
+// VERSION follows BEGIN at the start of the card; a 2.1 card may put it later, but still
+// near the top.
+Contacts::VCardConverter::Version versionOf(const QByteArray &card)
+{
+    const QByteArray head = card.left(4096).toUpper();
+    if (head.contains("\nVERSION:4.0")) {
+        return Contacts::VCardConverter::Version::V4_0;
+    }
+    if (head.contains("\nVERSION:2.1")) {
+        return Contacts::VCardConverter::Version::V2_1;
+    }
+    return Contacts::VCardConverter::Version::V3_0;
+}
+} // namespace
+
+bool PayloadTraits<Contacts::Addressee>::hasPayload(const Item &item)
+{
+    return ItemPayloadCache::get(item, sAddresseeKey, parseAddressee).has_value();
+}
+
+Contacts::Addressee PayloadTraits<Contacts::Addressee>::payload(const Item &item)
+{
+    const std::any value = ItemPayloadCache::get(item, sAddresseeKey, parseAddressee);
+    return value.has_value() ? std::any_cast<Contacts::Addressee>(value) : Contacts::Addressee();
+}
+
+void PayloadTraits<Contacts::Addressee>::setPayload(Item &item, const Contacts::Addressee &value)
+{
+    if (item.mimeType().isEmpty()) {
+        item.setMimeType(Contacts::Addressee::mimeType());
+    }
+    const QByteArray bytes = Contacts::VCardConverter().createVCard(value, versionOf(item.payloadData()));
+    ItemPayloadCache::set(item, sAddresseeKey, bytes, value);
+}
+
+bool PayloadTraits<Contacts::ContactGroup>::hasPayload(const Item &item)
+{
+    return ItemPayloadCache::get(item, sContactGroupKey, parseContactGroup).has_value();
+}
+
+Contacts::ContactGroup PayloadTraits<Contacts::ContactGroup>::payload(const Item &item)
+{
+    const std::any value = ItemPayloadCache::get(item, sContactGroupKey, parseContactGroup);
+    return value.has_value() ? std::any_cast<Contacts::ContactGroup>(value) : Contacts::ContactGroup();
+}
+
+void PayloadTraits<Contacts::ContactGroup>::setPayload(Item &item, const Contacts::ContactGroup &value)
+{
+    if (item.mimeType().isEmpty()) {
+        item.setMimeType(Contacts::ContactGroup::mimeType());
+    }
+    ItemPayloadCache::set(item, sContactGroupKey, Contacts::ContactGroupConverter::write(value), value);
+}
+} // namespace Corvel

@@ -1,0 +1,468 @@
+// Contacts and contact groups in the store: typed payloads, the search index (case folded
+// over all of Unicode), group expansion, and items whose payload no longer parses.
+
+#include "storetestutils.h"
+
+#include <corvelcollectioncreatejob.h>
+#include <corvelcollectionfetchjob.h>
+#include <corvelcontactgroupexpandjob.h>
+#include <corvelcontactgroupsearchjob.h>
+#include <corvelcontactsearchjob.h>
+#include <corvelitemcreatejob.h>
+#include <corvelitemdeletejob.h>
+#include <corvelitemfetchjob.h>
+#include <corvelitemmodifyjob.h>
+#include <corvelitemmovejob.h>
+#include <corvelstore.h>
+
+#include <addressee.h>
+#include <contactgroup.h>
+#include <vcardconverter.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using Contacts::Addressee;
+using Contacts::ContactGroup;
+using Corvel::Collection;
+using Corvel::ContactSearchJob;
+using Corvel::Item;
+
+namespace
+{
+Addressee contact(const QString &name, const QStringList &emails = {}, const QString &nickName = QString())
+{
+    Addressee addressee;
+    addressee.setNameFromString(name);
+    addressee.setFormattedName(name);
+    addressee.setEmails(emails);
+    if (!nickName.isEmpty()) {
+        addressee.setNickName(nickName);
+    }
+    return addressee;
+}
+
+Collection addressBook()
+{
+    auto *job = new Corvel::CollectionFetchJob(Collection::root(), Corvel::CollectionFetchJob::Recursive);
+    job->fetchScope().setContentMimeTypes({Addressee::mimeType()});
+    Collection found;
+    runJob(job, [&](Corvel::CollectionFetchJob *j) { found = j->collections().value(0); });
+    return found;
+}
+
+Item store(Item item, const Collection &collection)
+{
+    Item created;
+    runJob(new Corvel::ItemCreateJob(item, collection), [&](Corvel::ItemCreateJob *j) { created = j->item(); });
+    return created;
+}
+
+Item storeContact(const Addressee &addressee, const Collection &collection)
+{
+    Item item(Addressee::mimeType());
+    item.setPayload(addressee);
+    return store(item, collection);
+}
+
+Item storeGroup(const ContactGroup &group, const Collection &collection)
+{
+    Item item(ContactGroup::mimeType());
+    item.setPayload(group);
+    return store(item, collection);
+}
+
+QStringList searchNames(ContactSearchJob::Criterion criterion, ContactSearchJob::Match match, const QString &text,
+                        JobOutcome *outcome = nullptr, int limit = -1)
+{
+    auto *job = new ContactSearchJob;
+    job->setQuery(criterion, text, match);
+    job->setLimit(limit);
+    QStringList names;
+    const JobOutcome result = runJob(job, [&](ContactSearchJob *j) {
+        for (const Addressee &found : j->contacts()) {
+            names << found.formattedName();
+        }
+    });
+    if (outcome) {
+        *outcome = result;
+    }
+    return names;
+}
+
+Item fetch(Item::Id id)
+{
+    auto *job = new Corvel::ItemFetchJob(QList<Item::Id>{id});
+    job->fetchScope().fetchFullPayload();
+    Item item;
+    runJob(job, [&](Corvel::ItemFetchJob *j) { item = j->items().value(0); });
+    return item;
+}
+} // namespace
+
+class TestCorvelContacts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void typedPayloads();
+    void vCardVersionSurvivesAChange();
+    void search_data();
+    void search();
+    void searchLimit();
+    void indexFollowsChanges();
+    void groupSearch();
+    void groupExpand();
+    void unreadablePayloadIsSkipped();
+
+private:
+    void fillContacts();
+
+    std::optional<QTemporaryDir> mDir;
+    QString mPath;
+};
+
+void TestCorvelContacts::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    mPath = mDir->filePath(u"store.sqlite"_s);
+    Corvel::Store::setDatabasePath(mPath);
+}
+
+void TestCorvelContacts::cleanup()
+{
+    Corvel::Store::waitForIdle();
+    Corvel::Store::setDatabasePath(QString());
+    mDir.reset();
+}
+
+void TestCorvelContacts::fillContacts()
+{
+    const Collection book = addressBook();
+    QVERIFY(book.isValid());
+    const Addressee contacts[] = {
+        contact(u"Jürgen Ärger"_s, {u"juergen@example.de"_s}),
+        contact(u"Σοφία Παπαδοπούλου"_s, {u"sofia@example.gr"_s}),
+        contact(u"Ольга Иванова"_s, {u"olga@example.ru"_s}),
+        contact(u"John Smith"_s, {u"JOHN.SMITH@Example.COM"_s, u"js@work.example.org"_s}),
+        contact(u"Robert Brown"_s, {}, u"Bobby"_s),
+        // Stored decomposed: e followed by a combining diaeresis.
+        contact(u"Zoe\u0308 Quinn"_s, {u"zoe@example.net"_s}),
+        contact(u"50% Off_Shop"_s, {u"shop@example.com"_s}),
+        // Ends in a final sigma, which folds to the plain one.
+        contact(u"Νίκος Ζαχαρίου"_s),
+    };
+    for (const Addressee &addressee : contacts) {
+        QVERIFY(storeContact(addressee, book).isValid());
+    }
+    // A group never turns up in a contact search.
+    QVERIFY(storeGroup(ContactGroup(u"Smith family"_s), book).isValid());
+}
+
+void TestCorvelContacts::typedPayloads()
+{
+    Addressee addressee = contact(u"Ann Example"_s, {u"ann@example.org"_s});
+    Item item;
+    item.setPayload(addressee);
+    QCOMPARE(item.mimeType(), Addressee::mimeType());
+    QVERIFY(item.payloadData().startsWith("BEGIN:VCARD"));
+    QVERIFY(item.hasPayload<Addressee>());
+    QVERIFY(!item.hasPayload<ContactGroup>());
+
+    const Item stored = storeContact(addressee, addressBook());
+    QVERIFY(stored.isValid());
+    const Item fetched = fetch(stored.id());
+    QVERIFY(fetched.hasPayload<Addressee>());
+    QCOMPARE(fetched.payload<Addressee>().formattedName(), u"Ann Example"_s);
+    QCOMPARE(fetched.payload<Addressee>().preferredEmail(), u"ann@example.org"_s);
+    QVERIFY(!fetched.hasPayload<ContactGroup>());
+    QCOMPARE(fetched.payload<ContactGroup>().name(), QString());
+
+    ContactGroup group(u"Friends"_s);
+    group.append(ContactGroup::ContactReference(QString::number(stored.id())));
+    group.append(ContactGroup::Data(u"Bob"_s, u"bob@example.org"_s));
+    const Item groupItem = fetch(storeGroup(group, addressBook()).id());
+    QVERIFY(groupItem.hasPayload<ContactGroup>());
+    QVERIFY(!groupItem.hasPayload<Addressee>());
+    QCOMPARE(groupItem.payload<ContactGroup>(), group);
+
+    // A payload set as bytes is read when asked for, and its parse is not stale after a
+    // change of the bytes.
+    Item raw(Addressee::mimeType());
+    raw.setPayloadData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Raw One\r\nEND:VCARD\r\n");
+    QCOMPARE(raw.payload<Addressee>().formattedName(), u"Raw One"_s);
+    raw.setPayloadData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Raw Two\r\nEND:VCARD\r\n");
+    QCOMPARE(raw.payload<Addressee>().formattedName(), u"Raw Two"_s);
+}
+
+void TestCorvelContacts::vCardVersionSurvivesAChange()
+{
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Vera Four\r\nX-CUSTOM;X-P=1:kept\r\nEND:VCARD\r\n";
+    Item item(Addressee::mimeType());
+    item.setPayloadData(card);
+    const Item stored = fetch(store(item, addressBook()).id());
+    QCOMPARE(stored.payloadData(), card);
+
+    Item changed = stored;
+    Addressee addressee = changed.payload<Addressee>();
+    addressee.setOrganization(u"Acme"_s);
+    changed.setPayload(addressee);
+    QCOMPARE(runJob(new Corvel::ItemModifyJob(changed)).error, 0);
+    const QByteArray written = fetch(stored.id()).payloadData();
+    QVERIFY2(written.contains("VERSION:4.0"), written.constData());
+    QVERIFY2(written.contains("X-CUSTOM;X-P=1:kept"), written.constData());
+    QVERIFY(written.contains("Acme"));
+}
+
+void TestCorvelContacts::search_data()
+{
+    QTest::addColumn<ContactSearchJob::Criterion>("criterion");
+    QTest::addColumn<ContactSearchJob::Match>("match");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    using C = ContactSearchJob::Criterion;
+    using M = ContactSearchJob::Match;
+    const QStringList all = {u"Jürgen Ärger"_s, u"Σοφία Παπαδοπούλου"_s, u"Ольга Иванова"_s,
+                             u"John Smith"_s,   u"Zoe\u0308 Quinn"_s,    u"50% Off_Shop"_s};
+    QTest::newRow("upper case umlaut") << C::NameOrEmail << M::Contains << u"ÄRGER"_s << QStringList{all.at(0)};
+    QTest::newRow("lower case part") << C::NameOrEmail << M::Contains << u"ärg"_s << QStringList{all.at(0)};
+    QTest::newRow("two letters") << C::NameOrEmail << M::Contains << u"ÄR"_s << QStringList{all.at(0)};
+    QTest::newRow("greek") << C::NameOrEmail << M::Contains << u"ΣΟΦΊΑ"_s << QStringList{all.at(1)};
+    QTest::newRow("greek family name") << C::NameOrEmail << M::Contains << u"ΠΑΠΑΔΟΠΟΎΛΟΥ"_s << QStringList{all.at(1)};
+    QTest::newRow("cyrillic") << C::NameOrEmail << M::Contains << u"ИВАНОВА"_s << QStringList{all.at(2)};
+    QTest::newRow("composed query, decomposed name")
+        << C::NameOrEmail << M::Contains << u"ZOË"_s << QStringList{all.at(4)};
+    QTest::newRow("decomposed query") << C::NameOrEmail << M::Contains << u"ZOE\u0308 Q"_s << QStringList{all.at(4)};
+    QTest::newRow("final sigma") << C::NameOrEmail << M::Contains << u"ΝΊΚΟΣ"_s << QStringList{u"Νίκος Ζαχαρίου"_s};
+    QTest::newRow("full-width letters") << C::NameOrEmail << M::Contains << u"ＳＭＩＴＨ"_s << QStringList{all.at(3)};
+    QTest::newRow("address, any case") << C::NameOrEmail << M::Contains << u"smith@example.com"_s
+                                       << QStringList{all.at(3)};
+    QTest::newRow("second address") << C::Email << M::Contains << u"WORK.EXAMPLE"_s << QStringList{all.at(3)};
+    QTest::newRow("one letter, addresses") << C::Email << M::Contains << u"e"_s << all;
+    QTest::newRow("name only") << C::Email << M::Contains << u"jürgen"_s << QStringList();
+    QTest::newRow("email only") << C::Name << M::Contains << u"example"_s << QStringList();
+    QTest::newRow("nickname") << C::NameOrEmail << M::Contains << u"bobby"_s << QStringList{u"Robert Brown"_s};
+    QTest::newRow("exact address") << C::Email << M::Exact << u"john.smith@example.com"_s << QStringList{all.at(3)};
+    QTest::newRow("exact, part only") << C::Email << M::Exact << u"john.smith"_s << QStringList();
+    QTest::newRow("exact name") << C::Name << M::Exact << u"ольга иванова"_s << QStringList{all.at(2)};
+    QTest::newRow("name prefix") << C::Name << M::StartsWith << u"ОЛЬГА И"_s << QStringList{all.at(2)};
+    QTest::newRow("prefix from the middle") << C::Name << M::StartsWith << u"иванова"_s << QStringList();
+    QTest::newRow("address prefix") << C::Email << M::StartsWith << u"JS@"_s << QStringList{all.at(3)};
+    QTest::newRow("no match") << C::NameOrEmail << M::Contains << u"nobody at all"_s << QStringList();
+    // Text that would mean something to SQL or to the full-text query syntax is just text.
+    QTest::newRow("percent sign") << C::NameOrEmail << M::Contains << u"50%"_s << QStringList{all.at(5)};
+    QTest::newRow("underscore") << C::NameOrEmail << M::Contains << u"f_s"_s << QStringList{all.at(5)};
+    QTest::newRow("lone percent") << C::NameOrEmail << M::Contains << u"%"_s << QStringList{all.at(5)};
+    QTest::newRow("quote") << C::NameOrEmail << M::Contains << u"\"ärger"_s << QStringList();
+    QTest::newRow("query operators") << C::NameOrEmail << M::Contains << u"ärger OR smith"_s << QStringList();
+    QTest::newRow("column filter") << C::NameOrEmail << M::Contains << u"name : smith"_s << QStringList();
+    QTest::newRow("sql quote") << C::NameOrEmail << M::Contains << u"o'; DROP TABLE items; --"_s << QStringList();
+}
+
+void TestCorvelContacts::search()
+{
+    QFETCH(ContactSearchJob::Criterion, criterion);
+    QFETCH(ContactSearchJob::Match, match);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    fillContacts();
+    JobOutcome outcome;
+    const QStringList found = searchNames(criterion, match, text, &outcome);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(found, expected);
+}
+
+void TestCorvelContacts::searchLimit()
+{
+    fillContacts();
+    QCOMPARE(
+        searchNames(ContactSearchJob::Criterion::Email, ContactSearchJob::Match::Contains, u"example"_s, nullptr, 2),
+        (QStringList{u"Jürgen Ärger"_s, u"Σοφία Παπαδοπούλου"_s}));
+}
+
+void TestCorvelContacts::indexFollowsChanges()
+{
+    const Collection book = addressBook();
+    const Item stored = storeContact(contact(u"Ingrid Öberg"_s, {u"ingrid@example.se"_s}), book);
+    using C = ContactSearchJob::Criterion;
+    using M = ContactSearchJob::Match;
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"ÖBERG"_s), QStringList{u"Ingrid Öberg"_s});
+
+    // A changed name: found by the new one only.
+    Item changed = fetch(stored.id());
+    Addressee addressee = changed.payload<Addressee>();
+    addressee.setNameFromString(u"Ingrid Lund"_s);
+    addressee.setFormattedName(u"Ingrid Lund"_s);
+    changed.setPayload(addressee);
+    QCOMPARE(runJob(new Corvel::ItemModifyJob(changed)).error, 0);
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"öberg"_s), QStringList());
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"LUND"_s), QStringList{u"Ingrid Lund"_s});
+
+    // A flag change leaves the index alone.
+    Item flagged = fetch(stored.id());
+    flagged.setFlag("$Important");
+    auto *flagsOnly = new Corvel::ItemModifyJob(flagged);
+    flagsOnly->setIgnorePayload(true);
+    QCOMPARE(runJob(flagsOnly).error, 0);
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lund"_s), QStringList{u"Ingrid Lund"_s});
+
+    // Moved to another address book: still found.
+    Collection other;
+    other.setParentCollection(Collection::root());
+    other.setResource(book.resource());
+    other.setName(u"Work"_s);
+    other.setContentMimeTypes({Addressee::mimeType()});
+    other.setRights(Collection::Right::AllRights);
+    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    QVERIFY(other.isValid());
+    QCOMPARE(runJob(new Corvel::ItemMoveJob(fetch(stored.id()), other)).error, 0);
+    QCOMPARE(searchNames(C::Email, M::Contains, u"ingrid@"_s), QStringList{u"Ingrid Lund"_s});
+
+    // Deleted: gone from every path of the index.
+    QCOMPARE(runJob(new Corvel::ItemDeleteJob(fetch(stored.id()))).error, 0);
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lund"_s), QStringList());
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lu"_s), QStringList());
+    QCOMPARE(searchNames(C::Name, M::Exact, u"ingrid lund"_s), QStringList());
+}
+
+void TestCorvelContacts::groupSearch()
+{
+    const Collection book = addressBook();
+    storeGroup(ContactGroup(u"Team Ärger"_s), book);
+    storeGroup(ContactGroup(u"DREAM TEAM"_s), book);
+    storeGroup(ContactGroup(u"Family"_s), book);
+    storeContact(contact(u"Teamster Tom"_s), book);
+
+    struct Case
+    {
+        QString text;
+        Corvel::ContactGroupSearchJob::Match match;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {u"team"_s, Corvel::ContactGroupSearchJob::Match::Contains, {u"Team Ärger"_s, u"DREAM TEAM"_s}},
+        {u"ÄRGER"_s, Corvel::ContactGroupSearchJob::Match::Contains, {u"Team Ärger"_s}},
+        {u"am"_s, Corvel::ContactGroupSearchJob::Match::Contains, {u"Team Ärger"_s, u"DREAM TEAM"_s, u"Family"_s}},
+        {u"family"_s, Corvel::ContactGroupSearchJob::Match::Exact, {u"Family"_s}},
+        {u"tom"_s, Corvel::ContactGroupSearchJob::Match::Contains, {}},
+    };
+    for (const Case &c : cases) {
+        auto *job = new Corvel::ContactGroupSearchJob;
+        job->setQuery(Corvel::ContactGroupSearchJob::Criterion::Name, c.text, c.match);
+        QStringList names;
+        const JobOutcome outcome = runJob(job, [&](Corvel::ContactGroupSearchJob *j) {
+            for (const ContactGroup &group : j->contactGroups()) {
+                names << group.name();
+            }
+        });
+        QCOMPARE(outcome.error, 0);
+        QCOMPARE(names, c.expected);
+    }
+}
+
+void TestCorvelContacts::groupExpand()
+{
+    const Collection book = addressBook();
+    const Item ann = storeContact(contact(u"Ann Example"_s, {u"ann@example.org"_s, u"ann@work.example"_s}), book);
+    const Item noMail = storeContact(contact(u"Paul Nomail"_s), book);
+    Addressee withUid = contact(u"Uma Uid"_s, {u"uma@example.org"_s});
+    withUid.setUid(u"urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1"_s);
+    storeContact(withUid, book);
+    const Item gone = storeContact(contact(u"Gone Soon"_s), book);
+    QCOMPARE(runJob(new Corvel::ItemDeleteJob(gone)).error, 0);
+
+    ContactGroup group(u"Mixed"_s);
+    group.append(ContactGroup::ContactReference(QString::number(ann.id())));
+    ContactGroup::ContactReference chosen(QString::number(ann.id()));
+    chosen.setPreferredEmail(u"ann@work.example"_s);
+    group.append(chosen);
+    group.append(ContactGroup::ContactReference(QString::number(noMail.id())));
+    group.append(ContactGroup::ContactReference(QString::number(gone.id())));
+    group.append(ContactGroup::ContactReference(u"urn:uuid:4fbe8971-0bc3-424c-9c26-36c3e1eff6b1"_s));
+    group.append(ContactGroup::Data(u"Dora Data"_s, u"dora@example.org"_s));
+    group.append(ContactGroup::Data(QString(), u"bare@example.org"_s));
+
+    auto *job = new Corvel::ContactGroupExpandJob(group);
+    // It waits for its caller.
+    QSignalSpy early(job, &Desktop::Job::result);
+    QCoreApplication::processEvents();
+    QCOMPARE(early.size(), 0);
+    job->start();
+    QStringList lines;
+    const JobOutcome outcome = runJob(job, [&](Corvel::ContactGroupExpandJob *j) {
+        for (const Addressee &member : j->contacts()) {
+            lines << (member.preferredEmail().isEmpty() ? member.realName() : member.fullEmail());
+        }
+    });
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(lines,
+             (QStringList{u"Ann Example <ann@example.org>"_s, u"Ann Example <ann@work.example>"_s, u"Paul Nomail"_s,
+                          u"Uma Uid <uma@example.org>"_s, u"Dora Data <dora@example.org>"_s, u"bare@example.org"_s}));
+
+    // An empty group expands to nothing, successfully.
+    auto *empty = new Corvel::ContactGroupExpandJob(ContactGroup(u"Empty"_s));
+    empty->start();
+    int count = -1;
+    QCOMPARE(runJob(empty, [&](Corvel::ContactGroupExpandJob *j) { count = j->contacts().size(); }).error, 0);
+    QCOMPARE(count, 0);
+}
+
+void TestCorvelContacts::unreadablePayloadIsSkipped()
+{
+    const Collection book = addressBook();
+    const Item good = storeContact(contact(u"Greta Good"_s, {u"greta@example.org"_s}), book);
+    const Item spoiled = storeContact(contact(u"Greta Spoiled"_s, {u"spoiled@example.org"_s}), book);
+    Item never(Addressee::mimeType());
+    never.setPayloadData("this was never a vCard");
+    const Item broken = store(never, book);
+    QVERIFY(broken.isValid()); // stored all the same: the store keeps bytes
+
+    // Damage one stored card behind the library's back, as a faulty program might.
+    Corvel::Store::waitForIdle();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(mPath);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(u"UPDATE items SET payload = ? WHERE id = ?"_s));
+        query.addBindValue(QByteArray("BEGIN:VCARD\r\nthis line is no property\r\n"));
+        query.addBindValue(spoiled.id());
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+
+    QCOMPARE(fetch(broken.id()).hasPayload<Addressee>(), false);
+    QCOMPARE(fetch(spoiled.id()).hasPayload<Addressee>(), false);
+
+    // The search still answers; the spoiled card comes as an item without a contact.
+    auto *job = new ContactSearchJob;
+    job->setQuery(ContactSearchJob::Criterion::NameOrEmail, u"greta"_s, ContactSearchJob::Match::Contains);
+    QList<Item::Id> ids;
+    QStringList names;
+    const JobOutcome outcome = runJob(job, [&](ContactSearchJob *j) {
+        for (const Item &item : j->items()) {
+            ids << item.id();
+        }
+        for (const Addressee &found : j->contacts()) {
+            names << found.formattedName();
+        }
+    });
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(ids, (QList<Item::Id>{good.id(), spoiled.id()}));
+    QCOMPARE(names, QStringList{u"Greta Good"_s});
+}
+
+QTEST_GUILESS_MAIN(TestCorvelContacts)
+#include "tst_corvelcontacts.moc"
