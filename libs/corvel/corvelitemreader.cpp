@@ -5,6 +5,7 @@
 
 #include <addressee.h>
 #include <contactgroup.h>
+#include <incidence.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,6 +124,8 @@ void ItemReader::parsePayloads(Item::List &items, qsizetype from)
             item.hasPayload<Contacts::Addressee>();
         } else if (item.mimeType() == MimeTypes::contactGroup()) {
             item.hasPayload<Contacts::ContactGroup>();
+        } else if (MimeTypes::isIncidence(item.mimeType())) {
+            item.hasPayload<Calendar::Incidence>();
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "corvelmimetypes_p.h"
 
 #include <addressee.h>
+#include <calendartypes.h>
 #include <contactgroup.h>
 
 using namespace Qt::StringLiterals;
@@ -19,17 +20,23 @@ QString contactGroup()
 
 QString event()
 {
-    return u"application/x-vnd.corvel.event"_s;
+    return Calendar::EventMimeType;
 }
 
 QString todo()
 {
-    return u"application/x-vnd.corvel.todo"_s;
+    return Calendar::TodoMimeType;
 }
 
 QString journal()
 {
-    return u"application/x-vnd.corvel.journal"_s;
+    return Calendar::JournalMimeType;
+}
+
+bool isIncidence(const QString &mimeType)
+{
+    return mimeType == Calendar::EventMimeType || mimeType == Calendar::TodoMimeType ||
+        mimeType == Calendar::JournalMimeType;
 }
 
 QString message()

@@ -13,4 +13,6 @@ QString event();
 QString todo();
 QString journal();
 QString message();
+
+bool isIncidence(const QString &mimeType);
 } // namespace Corvel::MimeTypes

@@ -9,6 +9,14 @@ class Addressee;
 class ContactGroup;
 } // namespace Contacts
 
+namespace Calendar
+{
+class Incidence;
+class Event;
+class Todo;
+class Journal;
+} // namespace Calendar
+
 namespace Corvel
 {
 class Item;
@@ -28,5 +36,37 @@ template<> struct PayloadTraits<Contacts::ContactGroup>
     static bool hasPayload(const Item &item);
     static Contacts::ContactGroup payload(const Item &item);
     static void setPayload(Item &item, const Contacts::ContactGroup &value);
+};
+// A calendar item: one iCalendar object of one UID (the master with its overrides and the
+// time zones they use), MIME type Calendar::EventMimeType, TodoMimeType or JournalMimeType.
+// An item has a payload of type Calendar::Incidence when its bytes read as any incidence,
+// and of type Event, Todo or Journal when they read as that kind.
+template<> struct PayloadTraits<Calendar::Incidence>
+{
+    static bool hasPayload(const Item &item);
+    // A null incidence when the item holds none.
+    static Calendar::Incidence payload(const Item &item);
+    static void setPayload(Item &item, const Calendar::Incidence &value);
+};
+
+template<> struct PayloadTraits<Calendar::Event>
+{
+    static bool hasPayload(const Item &item);
+    static Calendar::Event payload(const Item &item);
+    static void setPayload(Item &item, const Calendar::Event &value);
+};
+
+template<> struct PayloadTraits<Calendar::Todo>
+{
+    static bool hasPayload(const Item &item);
+    static Calendar::Todo payload(const Item &item);
+    static void setPayload(Item &item, const Calendar::Todo &value);
+};
+
+template<> struct PayloadTraits<Calendar::Journal>
+{
+    static bool hasPayload(const Item &item);
+    static Calendar::Journal payload(const Item &item);
+    static void setPayload(Item &item, const Calendar::Journal &value);
 };
 } // namespace Corvel
