@@ -3,6 +3,7 @@
 #include <desktopaboutdata.h>
 #include <desktopcrashhandler.h>
 #include <desktopdbusservice.h>
+#include <desktopterminationhandler.h>
 #include <desktoptranslation.h>
 
 #include <QCommandLineOption>
@@ -44,6 +45,9 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // A stopped service leaves its event loop like a disabled one, so that everything it
+    // holds is released in order.
+    const Desktop::TerminationHandler terminationHandler;
     QDBusConnection::sessionBus().registerObject(u"/"_s, &manager, QDBusConnection::ExportScriptableSlots);
     return app.exec();
 }

@@ -210,6 +210,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), 20000);
     }
 
+    void terminationEndsCleanly_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void terminationEndsCleanly()
+    {
+        QFETCH(int, signalNumber);
+        const quint16 port = freePort();
+        Server server;
+        server.start({u"--url"_s, urlFor(port)});
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        ::kill(pid_t(server.process.processId()), signalNumber);
+        QVERIFY(server.process.waitForFinished(20000));
+        QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.process.exitCode(), 0);
+        QVERIFY(!accepts(port));
+    }
+
     void crashIsReported()
     {
 #if defined(__SANITIZE_ADDRESS__)
