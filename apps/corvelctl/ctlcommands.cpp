@@ -1,0 +1,518 @@
+#include "ctlcommands.h"
+
+#include "ctloutput.h"
+#include "ctlstore.h"
+#include "exporter.h"
+#include "formatregistry.h"
+#include "importer.h"
+
+#include <corvelagentmanager.h>
+#include <corvelcollectioncreatejob.h>
+#include <corvelcollectionfetchjob.h>
+#include <corvelstore.h>
+
+#include <addressee.h>
+#include <calendartypes.h>
+#include <contactgroup.h>
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace CorvelCtl
+{
+namespace
+{
+// --- command-line plumbing -----------------------------------------------------------------
+
+// The parser's help text with the usage line naming the command ("corvelctl import
+// [options] <path>..."), since QCommandLineParser only knows the program.
+QString helpText(const QCommandLineParser &parser, const QString &command)
+{
+    QString text = parser.helpText();
+    const qsizetype lineEnd = text.indexOf(u'\n');
+    const qsizetype options = text.indexOf(u"[options]"_s);
+    if (options >= 0 && options < lineEnd) {
+        text.replace(0, options, u"Usage: corvelctl %1 "_s.arg(command));
+    }
+    return text;
+}
+
+// Parses a sub-command's arguments (the words after the command). Returns the exit status
+// when the command is done already (--help shown, or a usage error reported), else nothing.
+std::optional<int> parseCommand(QCommandLineParser &parser, const QString &command, const QStringList &arguments)
+{
+    const QCommandLineOption help = parser.addHelpOption();
+    if (!parser.parse(QStringList{u"corvelctl"_s} + arguments)) {
+        printError(u"%1: %2 (see \"corvelctl %1 --help\")"_s.arg(command, parser.errorText()));
+        return UsageError;
+    }
+    if (parser.isSet(help)) {
+        const QString text = helpText(parser, command);
+        out() << text << (text.endsWith(u'\n') ? "" : "\n");
+        out().flush();
+        return Success;
+    }
+    return std::nullopt;
+}
+
+int usageError(const QString &command, const QString &text)
+{
+    printError(u"%1: %2 (see \"corvelctl %1 --help\")"_s.arg(command, text));
+    return UsageError;
+}
+
+// Reads a required collection id option; prints the usage error when it is missing or bad.
+std::optional<Corvel::Collection::Id> requiredId(const QCommandLineParser &parser, const QCommandLineOption &option,
+                                                 const QString &command)
+{
+    const QString name = option.names().constFirst();
+    if (!parser.isSet(option)) {
+        usageError(command, u"--%1 is required"_s.arg(name));
+        return std::nullopt;
+    }
+    const std::optional<Corvel::Collection::Id> id = parseCollectionId(parser.value(option));
+    if (!id) {
+        usageError(command, u"--%1 must be a collection id (a number), not \"%2\""_s.arg(name, parser.value(option)));
+    }
+    return id;
+}
+
+bool openStore()
+{
+    QString error;
+    if (!Corvel::Store::open(&error)) {
+        printError(u"cannot open the store %1: %2"_s.arg(Corvel::Store::databasePath(), error));
+        return false;
+    }
+    return true;
+}
+
+// --- the commands --------------------------------------------------------------------------
+
+QString statusWord(int status)
+{
+    switch (status) {
+    case Corvel::AgentInstance::Idle:
+        return u"idle"_s;
+    case Corvel::AgentInstance::Running:
+        return u"running"_s;
+    case Corvel::AgentInstance::Broken:
+        return u"broken"_s;
+    case Corvel::AgentInstance::NotConfigured:
+        return u"not-configured"_s;
+    }
+    return QString::number(status);
+}
+
+int resourcesCommand(const QStringList &arguments)
+{
+    const QString command = u"resources"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Lists the store's resources, one per line, tab-separated: identifier, name, type, "
+        "status (idle, running, broken, not-configured), online or offline, status message."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    Corvel::AgentManager *manager = Corvel::AgentManager::self();
+    const Corvel::AgentInstance::List instances = manager->instances();
+    if (instances.isEmpty() && !manager->lastErrorText().isEmpty()) {
+        printError(u"cannot read the resources: %1"_s.arg(manager->lastErrorText()));
+        return Failure;
+    }
+    for (const Corvel::AgentInstance &instance : instances) {
+        if (!instance.type().capabilities().contains(u"Resource"_s)) {
+            continue;
+        }
+        out() << instance.identifier() << '\t' << instance.name() << '\t' << instance.type().name() << '\t'
+              << statusWord(instance.status()) << '\t' << (instance.isOnline() ? "online" : "offline") << '\t'
+              << instance.statusMessage() << '\n';
+    }
+    out().flush();
+    return Success;
+}
+
+int collectionsCommand(const QStringList &arguments)
+{
+    const QString command = u"collections"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Lists every collection, one per line, tab-separated: id, path from the resource's top "
+        "folder (names joined with \"/\"), content MIME types (joined with \",\"), and rw when "
+        "clients may create items in it, else ro."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    Corvel::Collection::List collections;
+    auto *job = new Corvel::CollectionFetchJob(Corvel::Collection::root(), Corvel::CollectionFetchJob::Recursive);
+    const JobOutcome outcome =
+        waitForJob(job, [&](Corvel::CollectionFetchJob *fetch) { collections = fetch->collections(); });
+    if (!outcome.ok()) {
+        printError(u"cannot read the collections: %1"_s.arg(outcome.errorText));
+        return Failure;
+    }
+    QHash<Corvel::Collection::Id, Corvel::Collection> byId;
+    for (const Corvel::Collection &collection : std::as_const(collections)) {
+        byId.insert(collection.id(), collection);
+    }
+    for (const Corvel::Collection &collection : std::as_const(collections)) {
+        QStringList path{collection.name()};
+        // The fetch returns whole chains up to the top folders; the bound guards against a
+        // damaged tree that loops.
+        Corvel::Collection::Id parent = collection.parentCollection().id();
+        for (qsizetype depth = 0; parent > 0 && byId.contains(parent) && depth < byId.size(); ++depth) {
+            const Corvel::Collection &above = byId[parent];
+            path.prepend(above.name());
+            parent = above.parentCollection().id();
+        }
+        const bool writable = collection.rights().testFlag(Corvel::Collection::Right::CanCreateItem);
+        out() << collection.id() << '\t' << path.join(u'/') << '\t' << collection.contentMimeTypes().join(u',') << '\t'
+              << (writable ? "rw" : "ro") << '\n';
+    }
+    out().flush();
+    return Success;
+}
+
+std::optional<QStringList> contentTypesOf(const QString &kind)
+{
+    if (kind == u"contacts") {
+        return QStringList{Contacts::Addressee::mimeType(), Contacts::ContactGroup::mimeType()};
+    }
+    if (kind == u"calendar") {
+        return QStringList{Calendar::EventMimeType, Calendar::TodoMimeType, Calendar::JournalMimeType};
+    }
+    if (kind == u"mail") {
+        // Mail folders may hold folders of their own.
+        return QStringList{u"message/rfc822"_s, Corvel::Collection::mimeType()};
+    }
+    return std::nullopt;
+}
+
+int collectionCreateCommand(const QStringList &arguments)
+{
+    const QString command = u"collection create"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Creates a collection below --parent and prints its id. A top folder (--parent 0) "
+        "names its resource with --resource."_s);
+    const QCommandLineOption parentOption(u"parent"_s, u"The parent collection (0: a top folder)."_s, u"id"_s);
+    const QCommandLineOption nameOption(u"name"_s, u"The new collection's name."_s, u"name"_s);
+    const QCommandLineOption typeOption(u"type"_s, u"What it holds: contacts, calendar or mail."_s, u"type"_s);
+    const QCommandLineOption readOnlyOption(u"read-only"_s, u"Clients may only read it (corvelctl still imports)."_s);
+    const QCommandLineOption resourceOption(u"resource"_s, u"The resource of a top folder."_s, u"identifier"_s);
+    parser.addOptions({parentOption, nameOption, typeOption, readOnlyOption, resourceOption});
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    const std::optional<Corvel::Collection::Id> parentId = requiredId(parser, parentOption, command);
+    if (!parentId) {
+        return UsageError;
+    }
+    const QString name = parser.value(nameOption).trimmed();
+    if (name.isEmpty()) {
+        return usageError(command, u"--name is required and must not be empty"_s);
+    }
+    if (!parser.isSet(typeOption)) {
+        return usageError(command, u"--type is required (contacts, calendar or mail)"_s);
+    }
+    const std::optional<QStringList> types = contentTypesOf(parser.value(typeOption));
+    if (!types) {
+        return usageError(command,
+                          u"--type must be contacts, calendar or mail, not \"%1\""_s.arg(parser.value(typeOption)));
+    }
+    if (*parentId == 0 && !parser.isSet(resourceOption)) {
+        return usageError(command, u"a top folder (--parent 0) needs --resource"_s);
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    Corvel::Collection parent = Corvel::Collection::root();
+    if (*parentId != 0) {
+        QString error;
+        const std::optional<Corvel::Collection> found = fetchCollection(*parentId, &error);
+        if (!found) {
+            printError(error);
+            return Failure;
+        }
+        parent = *found;
+    }
+
+    Corvel::Collection collection;
+    collection.setName(name);
+    collection.setParentCollection(parent);
+    collection.setContentMimeTypes(*types);
+    collection.setRights(parser.isSet(readOnlyOption)
+                             ? Corvel::Collection::Rights(Corvel::Collection::Right::ReadOnly)
+                             : Corvel::Collection::Rights(Corvel::Collection::Right::AllRights));
+    if (parser.isSet(resourceOption)) {
+        collection.setResource(parser.value(resourceOption));
+    }
+    auto *job = new Corvel::CollectionCreateJob(collection);
+    job->setIgnoreCollectionRights(true);
+    const JobOutcome outcome =
+        waitForJob(job, [&](Corvel::CollectionCreateJob *create) { collection = create->collection(); });
+    if (!outcome.ok()) {
+        printError(u"cannot create collection \"%1\": %2"_s.arg(name, outcome.errorText));
+        return Failure;
+    }
+    out() << collection.id() << Qt::endl;
+    return Success;
+}
+
+int collectionCommand(const QStringList &arguments)
+{
+    const QString action = arguments.value(0);
+    if (action == u"create") {
+        return collectionCreateCommand(arguments.mid(1));
+    }
+    if (action.isEmpty() || action == u"--help" || action == u"-h" || action == u"-?") {
+        out() << "Usage: corvelctl collection <action> [options]\n\n"
+                 "Actions:\n"
+                 "  create    Creates a collection (see \"corvelctl collection create --help\").\n";
+        out().flush();
+        return action.isEmpty() ? UsageError : Success;
+    }
+    return usageError(u"collection"_s, u"unknown action \"%1\""_s.arg(action));
+}
+
+QString knownSuffixes(const std::vector<std::unique_ptr<Importer>> &importers)
+{
+    QStringList suffixes;
+    for (const auto &importer : importers) {
+        for (const QString &suffix : importer->fileSuffixes()) {
+            suffixes.append(u"."_s + suffix);
+        }
+    }
+    return suffixes.join(u", "_s);
+}
+
+int importCommand(const QStringList &arguments)
+{
+    const QString command = u"import"_s;
+    const std::vector<std::unique_ptr<Importer>> importers = createImporters();
+    QStringList formats;
+    for (const auto &importer : importers) {
+        formats.append(importer->formatName());
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Imports files into a collection (formats: %1; files: %2). Prints the counts per file. "
+        "A broken record is reported with its file and line and left out; the good ones are "
+        "still imported, and the exit status is then 1."_s.arg(formats.join(u", "_s), knownSuffixes(importers)));
+    const QCommandLineOption collectionOption(u"collection"_s, u"The target collection."_s, u"id"_s);
+    parser.addOption(collectionOption);
+    parser.addPositionalArgument(u"path"_s, u"Files or folders to import."_s, u"<path>..."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    const std::optional<Corvel::Collection::Id> id = requiredId(parser, collectionOption, command);
+    if (!id) {
+        return UsageError;
+    }
+    const QStringList paths = parser.positionalArguments();
+    if (paths.isEmpty()) {
+        return usageError(command, u"no file to import"_s);
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    QString error;
+    const std::optional<Corvel::Collection> collection = fetchCollection(*id, &error);
+    if (!collection) {
+        printError(error);
+        return Failure;
+    }
+    if (collection->isVirtual()) {
+        printError(u"collection %1 is virtual (a search); nothing can be imported into it"_s.arg(
+            describeCollection(*collection)));
+        return Failure;
+    }
+
+    // Every path is checked before anything is imported, so that a typo in the last one
+    // does not leave the first ones imported.
+    QList<Importer *> chosen;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            printError(u"%1: no such file or folder"_s.arg(path));
+            return Failure;
+        }
+        Importer *found = nullptr;
+        for (const auto &importer : importers) {
+            if (info.isDir() ? importer->acceptsFolder(info) : importer->acceptsFile(info)) {
+                found = importer.get();
+                break;
+            }
+        }
+        if (!found) {
+            printError(u"%1: not a file corvelctl can import (known: %2)"_s.arg(path, knownSuffixes(importers)));
+            return Failure;
+        }
+        if (!holdsAnyOf(*collection, found->contentMimeTypes())) {
+            printError(u"%1: collection %2 does not hold %3 data (it needs %4; the collection holds %5)"_s.arg(
+                path, describeCollection(*collection), found->formatName(), found->contentMimeTypes().join(u", "_s),
+                collection->contentMimeTypes().join(u", "_s)));
+            return Failure;
+        }
+        chosen.append(found);
+    }
+
+    ImportResult total;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const ImportResult result = chosen.at(i)->import(paths.at(i), *collection);
+        for (const ImportProblem &problem : result.problems) {
+            if (problem.line > 0) {
+                printError(u"%1:%2: %3"_s.arg(problem.path).arg(problem.line).arg(problem.message));
+            } else {
+                printError(u"%1: %2"_s.arg(problem.path, problem.message));
+            }
+        }
+        out() << paths.at(i) << ": " << result.imported << " imported, " << result.failed << " failed" << Qt::endl;
+        total.imported += result.imported;
+        total.failed += result.failed;
+        total.problems += result.problems;
+    }
+    if (paths.size() > 1) {
+        out() << "total: " << total.imported << " imported, " << total.failed << " failed" << Qt::endl;
+    }
+    return total.problems.isEmpty() ? Success : Failure;
+}
+
+int exportCommand(const QStringList &arguments)
+{
+    const QString command = u"export"_s;
+    const std::vector<std::unique_ptr<Exporter>> exporters = createExporters();
+    QStringList formats;
+    for (const auto &exporter : exporters) {
+        formats.append(exporter->formatName());
+    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Writes the items of a collection to standard output, in the format of what it holds "
+        "(formats: %1). An address book gives its contacts as vCards, each as stored."_s.arg(formats.join(u", "_s)));
+    const QCommandLineOption collectionOption(u"collection"_s, u"The collection to export."_s, u"id"_s);
+    parser.addOption(collectionOption);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    const std::optional<Corvel::Collection::Id> id = requiredId(parser, collectionOption, command);
+    if (!id) {
+        return UsageError;
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    QString error;
+    const std::optional<Corvel::Collection> collection = fetchCollection(*id, &error);
+    if (!collection) {
+        printError(error);
+        return Failure;
+    }
+    Exporter *exporter = nullptr;
+    for (const auto &candidate : exporters) {
+        if (holdsAnyOf(*collection, candidate->contentMimeTypes())) {
+            exporter = candidate.get();
+            break;
+        }
+    }
+    if (!exporter) {
+        printError(u"collection %1 holds nothing corvelctl can export (it holds %2; formats: %3)"_s.arg(
+            describeCollection(*collection), collection->contentMimeTypes().join(u", "_s), formats.join(u", "_s)));
+        return Failure;
+    }
+    out().flush();
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly)) {
+        printError(u"cannot write to standard output: %1"_s.arg(output.errorString()));
+        return Failure;
+    }
+    const ExportResult result = exporter->exportCollection(*collection, output);
+    output.close();
+    if (!result.ok) {
+        printError(u"cannot export collection %1: %2"_s.arg(describeCollection(*collection), result.errorText));
+        return Failure;
+    }
+    if (result.skipped > 0) {
+        printError(u"%1 item(s) of collection %2 are not %3 and were left out"_s.arg(result.skipped)
+                       .arg(describeCollection(*collection), exporter->formatName()));
+    }
+    return Success;
+}
+
+struct Command
+{
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &arguments);
+};
+
+const Command sCommands[] = {
+    {"resources", "Lists the store's resources.", resourcesCommand},
+    {"collections", "Lists the collections with their ids, paths, content types and rights.", collectionsCommand},
+    {"collection", "collection create: creates a collection.", collectionCommand},
+    {"import", "Imports files into a collection.", importCommand},
+    {"export", "Writes a collection's items to standard output.", exportCommand},
+};
+
+QString overview()
+{
+    QString text = u"Usage: corvelctl <command> [options]\n\nThe command line of the Corvel store.\n\nCommands:\n"_s;
+    for (const Command &command : sCommands) {
+        text += u"  %1%2\n"_s.arg(QString::fromLatin1(command.name), -14).arg(QString::fromLatin1(command.summary));
+    }
+    text += u"\nEach command takes --help. Options:\n  -h, --help     Shows this help.\n  -v, --version  Shows the "
+            "version.\n"_s;
+    return text;
+}
+} // namespace
+
+int run(const QStringList &arguments)
+{
+    const QString first = arguments.value(1);
+    if (first.isEmpty()) {
+        err() << overview();
+        err().flush();
+        return UsageError;
+    }
+    if (first == u"--help" || first == u"-h" || first == u"-?" || first == u"help") {
+        out() << overview();
+        out().flush();
+        return Success;
+    }
+    if (first == u"--version" || first == u"-v") {
+        out() << "corvelctl " << QCoreApplication::applicationVersion() << Qt::endl;
+        return Success;
+    }
+    for (const Command &command : sCommands) {
+        if (first == QLatin1StringView(command.name)) {
+            return command.run(arguments.mid(2));
+        }
+    }
+    printError(u"unknown command \"%1\" (see \"corvelctl --help\")"_s.arg(first));
+    return UsageError;
+}
+} // namespace CorvelCtl

@@ -1,0 +1,6 @@
+#include "exporter.h"
+
+namespace CorvelCtl
+{
+Exporter::~Exporter() = default;
+} // namespace CorvelCtl
