@@ -2,6 +2,9 @@
 
 #include "toolbase.h"
 
+#include "contacts/contactsearchtool.h"
+#include "contacts/listaddressbookstool.h"
+
 namespace
 {
 template<typename Tool> std::unique_ptr<ToolBase> make()
@@ -11,9 +14,9 @@ template<typename Tool> std::unique_ptr<ToolBase> make()
 
 // Order matters: it is the order clients see in the tool list.
 constexpr ToolTable::Entry sEntries[] = {
-    {"contact_search", nullptr},
+    {"contact_search", make<ContactSearchTool>},
     {"contact_group_expand", nullptr},
-    {"contact_list_address_books", nullptr},
+    {"contact_list_address_books", make<ListAddressBooksTool>},
     {"contact_upcoming_birthdays", nullptr},
     {"calendar_events", nullptr},
     {"calendar_free_busy", nullptr},

@@ -1,0 +1,128 @@
+// contact_list_address_books against a real store: which collections are address books,
+// how read-only ones are marked, and the empty and failing stores.
+
+#include "contacttooltestutils.h"
+
+#include <corvelcollectioncreatejob.h>
+#include <corvelcollectiondeletejob.h>
+#include <listaddressbookstool.h>
+
+#include <addressee.h>
+#include <contactgroup.h>
+
+using namespace Qt::StringLiterals;
+using namespace ContactToolTest;
+using Corvel::Collection;
+
+namespace
+{
+Collection createCollection(const QString &name, const Collection &parent, const QStringList &mimeTypes,
+                            Collection::Rights rights = Collection::Right::AllRights, bool isVirtual = false)
+{
+    Collection collection;
+    collection.setName(name);
+    collection.setParentCollection(parent);
+    collection.setContentMimeTypes(mimeTypes);
+    collection.setRights(rights);
+    collection.setVirtual(isVirtual);
+    if (parent.id() == 0) {
+        collection.setResource(u"corvel_contacts"_s);
+    }
+    Collection created;
+    runStoreJob<Corvel::CollectionCreateJob>(new Corvel::CollectionCreateJob(collection),
+                                             [&](Corvel::CollectionCreateJob *job) { created = job->collection(); });
+    return created;
+}
+} // namespace
+
+class ListAddressBooksToolTest : public QObject
+{
+    Q_OBJECT
+private:
+    QString mExpected;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(Corvel::Store::open(&error), qPrintable(error));
+        const QStringList contactTypes{Contacts::Addressee::mimeType(), Contacts::ContactGroup::mimeType()};
+        const Collection personal(1); // the default address book of a new store
+
+        const Collection groups = createCollection(u"Groups Only"_s, personal, {Contacts::ContactGroup::mimeType()});
+        // May change what is there, but take nothing new.
+        const Collection shared = createCollection(u"Shared"_s, personal, contactTypes,
+                                                   Collection::Right::CanChangeItem | Collection::Right::CanDeleteItem);
+        const Collection search = createCollection(u"Found Contacts"_s, personal, {Contacts::Addressee::mimeType()},
+                                                   Collection::Right::ReadOnly, true);
+        const Collection work = createCollection(u"Work"_s, personal, contactTypes);
+        // A folder of folders, with address books below it.
+        const Collection archive = createCollection(u"Archive"_s, Collection::root(), {Collection::mimeType()});
+        const Collection old = createCollection(u"Old Contacts"_s, archive, contactTypes, Collection::Right::ReadOnly);
+        const Collection otherWork = createCollection(u"Work"_s, archive, contactTypes);
+        for (const Collection &created : {groups, shared, search, work, archive, old, otherWork}) {
+            QVERIFY(created.isValid());
+        }
+
+        mExpected = u"Personal Contacts (id: 1)\n"
+                    "Groups Only (id: %1)\n"
+                    "Shared (id: %2) [read-only]\n"
+                    "Work (id: %3)\n"
+                    "Old Contacts (id: %4) [read-only]\n"
+                    "Work (id: %5)"_s.arg(QString::number(groups.id()), QString::number(shared.id()),
+                                          QString::number(work.id()), QString::number(old.id()),
+                                          QString::number(otherWork.id()));
+    }
+
+    void listing_data()
+    {
+        QTest::addColumn<QJsonObject>("arguments");
+        QTest::newRow("no arguments") << QJsonObject();
+        QTest::newRow("unexpected arguments are ignored")
+            << QJsonObject{{u"address_book_id"_s, 1}, {u"query"_s, u"x"_s}};
+    }
+
+    // Only collections that hold contacts or groups and are not searches; the folders and
+    // the calendar and mail collections of the store are left out.
+    void listing()
+    {
+        QFETCH(QJsonObject, arguments);
+        ListAddressBooksTool tool;
+        const CallResult result = callTool(tool, arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.text, mExpected);
+        QCOMPARE(result.isError, false);
+    }
+
+    void noAddressBook()
+    {
+        Corvel::Store::waitForIdle();
+        QTemporaryDir dir;
+        Corvel::Store::setDatabasePath(dir.filePath(u"empty.sqlite"_s));
+        const auto restore = qScopeGuard([] {
+            Corvel::Store::waitForIdle();
+            Corvel::Store::setDatabasePath(QString());
+        });
+        QVERIFY(runStoreJob<Corvel::CollectionDeleteJob>(new Corvel::CollectionDeleteJob(Collection(1))));
+
+        ListAddressBooksTool tool;
+        const CallResult result = callTool(tool);
+        QVERIFY(result.finished);
+        QCOMPARE(result.text, u"No address book found"_s);
+        QCOMPARE(result.isError, false);
+    }
+
+    void storeFailure()
+    {
+        const BrokenStore broken;
+        ListAddressBooksTool tool;
+        const CallResult result = callTool(tool);
+        QVERIFY(result.finished);
+        QVERIFY(result.isError);
+        QVERIFY2(result.text.startsWith(u"Address book fetch failed: "_s), qPrintable(result.text));
+        QVERIFY2(result.text.size() > u"Address book fetch failed: "_s.size(), qPrintable(result.text));
+    }
+};
+
+QTEST_GUILESS_MAIN(ListAddressBooksToolTest)
+#include "tst_listaddressbookstool.moc"
