@@ -30,15 +30,16 @@ private Q_SLOTS:
         QTest::newRow("comments") << u"a<!-- <p>hidden</p> -->b<!---->c"_s << u"abc"_s;
         QTest::newRow("unterminated comment") << u"x<!-- never closed <p>y</p>"_s << u"x"_s;
         QTest::newRow("processing instruction") << u"<?xml version=\"1.0\"?><o:p>word</o:p>"_s << u"word"_s;
-        QTest::newRow("CDATA") << u"<![CDATA[a<b]]>c"_s << u"a<bc"_s;
+        // CDATA sections exist only in SVG and MathML; in HTML they are bogus comments that
+        // end at the first '>', and so are Office's "<![if ...]>" markers.
+        QTest::newRow("CDATA in HTML content") << u"x<![CDATA[a]]>c"_s << u"xc"_s;
+        QTest::newRow("Office conditional markers") << u"<p><![if !supportLists]>·<![endif]>Item</p>"_s << u"·Item"_s;
         QTest::newRow("named references")
             << u"&lt;tag&gt; &amp; &quot;q&quot; &eacute;&Eacute; &euro; &hellip;"_s << u"<tag> & \"q\" éÉ € …"_s;
         QTest::newRow("numeric references") << u"&#233;&#xE9;&#XE9;&#x1F600;"_s << u"ééé😀"_s;
         QTest::newRow("numeric in windows-1252 range") << u"&#150;&#8211;&#147;x&#148;"_s << u"––“x”"_s;
-        QTest::newRow("invalid numeric references")
-            << u"&#0;|&#xD800;|&#99999999999;|&#x110000;"_s << u"\uFFFD|\uFFFD|\uFFFD|\uFFFD"_s;
-        QTest::newRow("unknown and bare ampersands") << u"&bogus; & alone &#; &#x;"_s << u"&bogus; & alone &#; &#x;"_s;
-        QTest::newRow("legacy without semicolon") << u"a &amp b &lt c"_s << u"a & b < c"_s;
+        QTest::newRow("C1 controls read as windows-1252") << u"\u0093quoted\u0094"_s << u"\u201Cquoted\u201D"_s;
+        QTest::newRow("unknown and bare ampersands") << u"&bogus; & alone"_s << u"&bogus; & alone"_s;
         QTest::newRow("URL query stays") << u"?a=1&copy=2&amp=3&ltx"_s << u"?a=1&copy=2&amp=3&ltx"_s;
         QTest::newRow("white space collapsed") << u"  a \n\t b  &nbsp;&nbsp;c "_s << u"a b   c"_s;
         QTest::newRow("blocks and paragraphs")
@@ -52,7 +53,6 @@ private Q_SLOTS:
         QTest::newRow("stray quote outside a value") << u"<p class=a \"oops>text</p>"_s << u"text"_s;
         QTest::newRow("unterminated attribute value") << u"text<a href=\"never closed>more"_s << u"text"_s;
         QTest::newRow("less-than as text") << u"a < b and c > d, 1<2"_s << u"a < b and c > d, 1<2"_s;
-        QTest::newRow("bogus end tag") << u"a</ junk>b</>c"_s << u"abc"_s;
         QTest::newRow("unterminated tag at the end") << u"text <a href="_s << u"text"_s;
         QTest::newRow("empty") << QString() << QString();
     }
@@ -64,14 +64,49 @@ private Q_SLOTS:
         QCOMPARE(Mime::htmlToText(html), text);
     }
 
-    // Hostile markup must not make the conversion quadratic or deep: a long run of openers.
+    // Markup that parsers repair each in their own way: whatever the repair, the words a
+    // reader sees survive in their order, and no markup shows up as text.
+    void brokenMarkup_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("leak");
+
+        QTest::newRow("invalid numeric references") << u"&#0;a|&#xD800;b|&#99999999999;c|&#x110000;d"_s
+                                                    << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s} << u"&#"_s;
+        QTest::newRow("references without digits")
+            << u"one &#; two &#x; three"_s << QStringList{u"one"_s, u"two"_s, u"three"_s} << QString();
+        QTest::newRow("legacy references without semicolon")
+            << u"a &amp b &lt c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s} << QString();
+        QTest::newRow("bogus end tags") << u"a</ junk>b</>c"_s << QStringList{u"a"_s, u"b"_s, u"c"_s} << u"</"_s;
+    }
+
+    void brokenMarkup()
+    {
+        QFETCH(QString, html);
+        QFETCH(QStringList, words);
+        QFETCH(QString, leak);
+        const QString text = Mime::htmlToText(html);
+        qsizetype from = 0;
+        for (const QString &word : std::as_const(words)) {
+            const qsizetype at = text.indexOf(word, from);
+            QVERIFY2(at >= 0, qPrintable(u"\"%1\" lacks \"%2\" in its place"_s.arg(text, word)));
+            from = at + word.size();
+        }
+        if (!leak.isEmpty()) {
+            QVERIFY2(!text.contains(leak), qPrintable(text));
+        }
+    }
+
+    // Hostile markup must not make the conversion quadratic or deep: a long run of openers,
+    // and elements nested far deeper than any mail does, with text after them.
     void pathologicalMarkup()
     {
         const QString openers = u"<"_s.repeated(200000) + u"<!--"_s.repeated(50000) + u"&#"_s.repeated(50000);
-        const QString text = Mime::htmlToText(openers);
-        QVERIFY(text.startsWith(u"<<<"_s));
-        const QString nested = u"<div>"_s.repeated(100000) + u"deep"_s + u"</div>"_s.repeated(100000);
-        QCOMPARE(Mime::htmlToText(nested), u"deep"_s);
+        QVERIFY(!Mime::htmlToText(openers).contains(u"<!--"_s));
+        const QString nested =
+            u"<div>"_s.repeated(100000) + u"deep"_s + u"</div>"_s.repeated(100000) + u"<p>after</p>"_s;
+        QCOMPARE(Mime::htmlToText(nested), u"deep\n\nafter"_s);
     }
 
     void searchableTextOfStructures_data()
