@@ -3,6 +3,7 @@
 #include "corvelmimetypes_p.h"
 
 #include <event.h>
+#include <incidencecache.h>
 #include <journal.h>
 #include <todo.h>
 
@@ -18,7 +19,7 @@ std::any parseIncidence(const Item &item)
     if (!MimeTypes::isIncidence(item.mimeType()) || !item.hasPayload()) {
         return {};
     }
-    Calendar::Incidence incidence = Calendar::Incidence::fromPayload(item.payloadData());
+    Calendar::Incidence incidence = Calendar::IncidenceCache::instance().incidence(item.id(), item.payloadData());
     if (incidence.isNull()) {
         return {};
     }

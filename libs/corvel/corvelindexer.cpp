@@ -1,6 +1,7 @@
 #include "corvelindexer_p.h"
 
 #include "corvelcontactindex_p.h"
+#include "corvelmailindex_p.h"
 
 namespace Corvel
 {
@@ -10,7 +11,8 @@ ItemIndexer::~ItemIndexer() = default;
 const QList<const ItemIndexer *> &itemIndexers()
 {
     static const ContactIndexer sContacts;
-    static const QList<const ItemIndexer *> sIndexers{&sContacts};
+    static const MailIndexer sMail;
+    static const QList<const ItemIndexer *> sIndexers{&sContacts, &sMail};
     return sIndexers;
 }
 

@@ -79,26 +79,40 @@ bool ItemReader::readCollection(Collection::Id id, Item::List &items, StoreOutco
 bool ItemReader::readWhere(const QString &where, const QVariantList &binds, Item::List &items, StoreOutcome &out,
                            int limit)
 {
+    Selection selection;
+    selection.where = where;
+    selection.binds = binds;
+    selection.limit = limit;
+    return read(selection, items, out);
+}
+
+bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcome &out)
+{
     const QString payload = ItemRows::payloadColumn(mScope, u"i"_s, u"e"_s);
     const bool withPayload = payload != u"NULL"_s;
-    const bool needsEnvelope = payload.contains(u"e.header_size"_s);
+    const bool payloadNeedsEnvelope = payload.contains(u"e.header_size"_s);
     QString sql = u"SELECT "_s + ItemRows::columns(u"i"_s) + u", "_s + payload + u" FROM items i"_s;
-    if (needsEnvelope) {
+    if (selection.joinEnvelope) {
+        sql += u" JOIN mail_envelopes e ON e.item_id = i.id"_s;
+    } else if (payloadNeedsEnvelope) {
         sql += u" LEFT JOIN mail_envelopes e ON e.item_id = i.id"_s;
     }
-    sql += u" WHERE "_s + where + u" ORDER BY i.id"_s;
-    if (limit >= 0) {
+    if (!selection.joins.isEmpty()) {
+        sql += u' ' + selection.joins;
+    }
+    sql += u" WHERE "_s + selection.where + u" ORDER BY "_s + selection.orderBy;
+    if (selection.limit >= 0) {
         sql += u" LIMIT ?"_s;
     }
     QSqlQuery query;
     if (!mSession.prepare(query, sql, out)) {
         return false;
     }
-    for (const QVariant &value : binds) {
+    for (const QVariant &value : selection.binds) {
         query.addBindValue(value);
     }
-    if (limit >= 0) {
-        query.addBindValue(limit);
+    if (selection.limit >= 0) {
+        query.addBindValue(selection.limit);
     }
     if (!mSession.exec(query, out)) {
         return false;

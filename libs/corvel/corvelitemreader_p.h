@@ -26,9 +26,21 @@ public:
     // Items with these ids, in this order, each once; unknown ids are left out.
     bool readIds(const QList<Item::Id> &ids, Item::List &items, StoreOutcome &out);
     bool readCollection(Collection::Id id, Item::List &items, StoreOutcome &out);
-    // Items matching a condition of the library's own (never text from outside: values go
-    // through binds), appended in id order. `where` may use the alias i for items;
-    // `limit` < 0 means no limit.
+    // A query of the library's own: SQL text fixed in the library, every value from outside
+    // in binds. The items table is i; mail_envelopes is e when joinEnvelope is set.
+    struct Selection
+    {
+        QString joins;
+        QString where;
+        QVariantList binds;
+        QString orderBy = QStringLiteral("i.id");
+        // < 0: no limit.
+        int limit = -1;
+        bool joinEnvelope = false;
+    };
+    // Appends the selected items.
+    bool read(const Selection &selection, Item::List &items, StoreOutcome &out);
+    // Items matching a condition, appended in id order.
     bool readWhere(const QString &where, const QVariantList &binds, Item::List &items, StoreOutcome &out,
                    int limit = -1);
 

@@ -12,7 +12,14 @@ Job::Job(QObject *parent)
     : Desktop::Job(parent)
 { }
 
-Job::~Job() = default;
+Job::~Job()
+{
+    // Destroyed before its end (its parent went away): the result has nobody to reach, so
+    // the work stops as on a kill.
+    if (mWatcher && !isFinished()) {
+        mWatcher->cancel();
+    }
+}
 
 void Job::runInStore(Work work, std::function<void()> onSuccess)
 {

@@ -16,7 +16,7 @@ struct StoreOutcome;
 // The base of the store's jobs. A job does its SQL on a store thread and reports on the
 // thread it lives in; a killed job never reports, and the work it had started finishes
 // against state of its own, never against the deleted job. A write that had not committed
-// when the job was killed is rolled back.
+// when the job was killed (or destroyed unfinished) is rolled back.
 class Job : public Desktop::Job
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <addressee.h>
 #include <calendartypes.h>
 #include <contactgroup.h>
+#include <mimemessage.h>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +42,6 @@ bool isIncidence(const QString &mimeType)
 
 QString message()
 {
-    return u"message/rfc822"_s;
+    return QString::fromLatin1(Mime::Message::mimeType());
 }
 } // namespace Corvel::MimeTypes

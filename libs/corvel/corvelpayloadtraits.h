@@ -17,6 +17,11 @@ class Todo;
 class Journal;
 } // namespace Calendar
 
+namespace Mime
+{
+class Message;
+} // namespace Mime
+
 namespace Corvel
 {
 class Item;
@@ -68,5 +73,16 @@ template<> struct PayloadTraits<Calendar::Journal>
     static bool hasPayload(const Item &item);
     static Calendar::Journal payload(const Item &item);
     static void setPayload(Item &item, const Calendar::Journal &value);
+};
+// A mail: its raw bytes, MIME type "message/rfc822". Every payload reads as a message (the
+// MIME model copes with any bytes), so an item has a Mime::Message payload when it is a
+// mail with payload bytes. Each payload() call parses anew and returns a message of its own,
+// free to use on any one thread; the parsed message is not kept with the item.
+template<> struct PayloadTraits<Mime::Message>
+{
+    static bool hasPayload(const Item &item);
+    // A null message when the item holds none.
+    static Mime::Message payload(const Item &item);
+    static void setPayload(Item &item, const Mime::Message &value);
 };
 } // namespace Corvel

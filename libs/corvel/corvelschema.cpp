@@ -22,7 +22,8 @@ namespace
 // Search indexes hold text folded by the library (SQLite's own case folding covers ASCII
 // only): contact_terms for exact and prefix matches and short "contains" queries,
 // contact_text (an FTS5 trigram index) for "contains" queries of three characters or more.
-// The mail tables are the same pair for mail: the envelope columns and the text index.
+// For mail: the envelope columns, a trigram index of the folded envelope text and one of the
+// folded body text.
 // Rows of the FTS tables use the item id as rowid. A trigger drops the index rows with
 // their item, also when a collection goes and takes its items with it (an import writes
 // thousands of term rows, and a foreign key would check each one).
@@ -74,7 +75,7 @@ const char *const sVersion1[] = {
     "CREATE INDEX contact_terms_item ON contact_terms(item_id)",
     "CREATE VIRTUAL TABLE contact_text USING fts5(name, email, tokenize = 'trigram case_sensitive 1')",
     R"(CREATE TABLE mail_envelopes (
-        item_id INTEGER PRIMARY KEY REFERENCES items(id) ON DELETE CASCADE,
+        item_id INTEGER PRIMARY KEY,
         subject TEXT NOT NULL DEFAULT '',
         sender TEXT NOT NULL DEFAULT '',
         recipients_to TEXT NOT NULL DEFAULT '',
@@ -82,13 +83,20 @@ const char *const sVersion1[] = {
         date INTEGER,
         message_id TEXT,
         header_size INTEGER))",
+    // Newest first: a limited mail search returns the latest matches of the whole store.
     "CREATE INDEX mail_envelopes_date ON mail_envelopes(date)",
-    "CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, body, "
+    "CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, "
     "tokenize = 'trigram case_sensitive 1')",
+    // Bodies are most of the text: without positions (detail=none) the index takes half the
+    // time to build and less than half the room; GLOB patterns still use it and SQLite checks
+    // each candidate against the text.
+    "CREATE VIRTUAL TABLE mail_body USING fts5(body, tokenize = 'trigram case_sensitive 1', detail = none)",
     R"(CREATE TRIGGER items_drop_index AFTER DELETE ON items BEGIN
         DELETE FROM contact_terms WHERE item_id = old.id;
         DELETE FROM contact_text WHERE rowid = old.id;
+        DELETE FROM mail_envelopes WHERE item_id = old.id;
         DELETE FROM mail_text WHERE rowid = old.id;
+        DELETE FROM mail_body WHERE rowid = old.id;
     END)",
 };
 

@@ -15,7 +15,7 @@ StoreOutcome runSync(const std::function<StoreOutcome(StoreSession &)> &work)
     auto promise = std::make_shared<QPromise<StoreOutcome>>();
     QFuture<StoreOutcome> future = promise->future();
     promise->start();
-    StoreEngine::instance().submit([promise, &work] {
+    StoreEngine::instance().submitSync([promise, &work] {
         StoreSession &session = StoreSession::current();
         StoreOutcome outcome;
         if (session.ensureOpen(outcome)) {

@@ -26,16 +26,21 @@ StoreEngine *sEngine = nullptr;
 StoreEngine::StoreEngine()
     : mBusyTimeoutMs(DefaultBusyTimeoutMs)
     , mPool(std::make_unique<QThreadPool>())
+    , mSyncPool(std::make_unique<QThreadPool>())
 {
     mPool->setMaxThreadCount(MaxStoreThreads);
     mPool->setObjectName(u"CorvelStore"_s);
+    mSyncPool->setMaxThreadCount(1);
+    mSyncPool->setObjectName(u"CorvelStoreSync"_s);
 }
 
 StoreEngine::~StoreEngine()
 {
     // Joins the threads; each closes its connection as it ends.
     mPool->waitForDone();
+    mSyncPool->waitForDone();
     mPool.reset();
+    mSyncPool.reset();
 }
 
 StoreEngine &StoreEngine::instance()
@@ -93,8 +98,14 @@ void StoreEngine::submit(std::function<void()> task)
     mPool->start(std::move(task));
 }
 
+void StoreEngine::submitSync(std::function<void()> task)
+{
+    mSyncPool->start(std::move(task));
+}
+
 void StoreEngine::waitForIdle()
 {
     mPool->waitForDone();
+    mSyncPool->waitForDone();
 }
 } // namespace Corvel

@@ -36,6 +36,9 @@ public:
 
     // Runs task on a store thread.
     void submit(std::function<void()> task);
+    // Runs task on the thread kept for synchronous calls, so that they never queue behind
+    // jobs (a long import, writes waiting for a lock).
+    void submitSync(std::function<void()> task);
     // Blocks until every submitted task has run.
     void waitForIdle();
 
@@ -49,5 +52,6 @@ private:
     QString mPathOverride;
     int mBusyTimeoutMs;
     std::unique_ptr<QThreadPool> mPool;
+    std::unique_ptr<QThreadPool> mSyncPool;
 };
 } // namespace Corvel

@@ -923,9 +923,12 @@ void TestCorvelStore::killWhileWorkerWaits()
     RawConnection raw(mPath);
     QVERIFY(raw.exec(u"BEGIN IMMEDIATE"_s));
 
-    // Two writes wait for the lock; one of them is killed while it waits.
+    // Three writes wait for the lock; one of them is killed while it waits, and one goes
+    // with its parent.
     auto *kept = new Corvel::ItemCreateJob(mail("kept"), inbox);
     auto *killed = new Corvel::ItemCreateJob(mail("killed"), inbox);
+    auto *owner = new QObject;
+    auto *orphaned = new Corvel::ItemCreateJob(mail("orphaned"), inbox, owner);
     QPointer<Corvel::ItemCreateJob> killedGuard(killed);
     QSignalSpy killedSpy(killed, &Desktop::Job::result);
     Item::Id keptId = -1;
@@ -937,12 +940,15 @@ void TestCorvelStore::killWhileWorkerWaits()
     QCoreApplication::processEvents(); // both start
     QVERIFY(killed->kill());
     QTRY_VERIFY(killedGuard.isNull());
+    QSignalSpy orphanedSpy(orphaned, &Desktop::Job::result);
+    delete owner;
 
     QVERIFY(raw.exec(u"ROLLBACK"_s));
     QTRY_VERIFY_WITH_TIMEOUT(keptDone, 20000);
     Corvel::Store::waitForIdle();
     QCOMPARE(killedSpy.size(), 0);
-    // The killed write did not commit.
+    QCOMPARE(orphanedSpy.size(), 0);
+    // Neither the killed nor the orphaned write committed.
     const Item::List stored = itemsIn(inbox);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first().id(), keptId);

@@ -1,0 +1,27 @@
+#pragma once
+
+// Internal to the store library: the envelope table and text index of mails, and the
+// searches they serve.
+
+#include "corvelindexer_p.h"
+#include "corvelsearchterm.h"
+
+namespace Corvel
+{
+class ItemReader;
+
+class MailIndexer : public ItemIndexer
+{
+public:
+    bool handles(const QString &mimeType) const override;
+    std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const override;
+};
+
+// The length of a raw message's header block, the blank line after it included (all of it
+// when there is no body).
+qsizetype headerBlockSize(const QByteArray &raw);
+
+// Mails matching the query, newest first (undated ones last), at most query.limit().
+bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
+                StoreOutcome &out);
+} // namespace Corvel

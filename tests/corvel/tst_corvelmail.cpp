@@ -1,0 +1,340 @@
+// Mails in the store: the message payload, the envelope part, and the mail search (case
+// folded, newest first, short queries, the index kept in step with changes).
+
+#include "storetestutils.h"
+
+#include <corvelcollectionfetchjob.h>
+#include <corvelitemcreatejob.h>
+#include <corvelitemdeletejob.h>
+#include <corvelitemfetchjob.h>
+#include <corvelitemmodifyjob.h>
+#include <corvelitemmovejob.h>
+#include <corvelitemsearchjob.h>
+#include <corvelstore.h>
+
+#include <mimemessage.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using Corvel::Collection;
+using Corvel::EmailSearchTerm;
+using Corvel::Item;
+using Corvel::SearchTerm;
+
+namespace
+{
+const QString MailType = u"message/rfc822"_s;
+
+Collection folder(const QString &name)
+{
+    auto *job = new Corvel::CollectionFetchJob(Collection::root(), Corvel::CollectionFetchJob::Recursive);
+    Collection found;
+    runJob(job, [&](Corvel::CollectionFetchJob *j) {
+        for (const Collection &collection : j->collections()) {
+            if (collection.name() == name) {
+                found = collection;
+            }
+        }
+    });
+    return found;
+}
+
+QByteArray mailBytes(const QByteArray &subject, const QByteArray &from, const QByteArray &date, const QByteArray &body,
+                     const QByteArray &extraHeaders = {})
+{
+    QByteArray raw = "From: " + from + "\r\nTo: Bob Example <bob@example.org>\r\n";
+    if (!subject.isNull()) {
+        raw += "Subject: " + subject + "\r\n";
+    }
+    if (!date.isNull()) {
+        raw += "Date: " + date + "\r\n";
+    }
+    return raw + extraHeaders + "MIME-Version: 1.0\r\n\r\n" + body;
+}
+
+Item storeMail(const QByteArray &raw, const Collection &collection)
+{
+    Item item(MailType);
+    item.setPayloadData(raw);
+    Item created;
+    runJob(new Corvel::ItemCreateJob(item, collection), [&](Corvel::ItemCreateJob *j) { created = j->item(); });
+    return created;
+}
+
+// A query as the mail search tool builds it: one "contains" term per field, joined by OR.
+Corvel::SearchQuery anyOf(const QList<EmailSearchTerm::EmailSearchField> &fields, const QString &text, int limit = -1)
+{
+    Corvel::SearchQuery query(SearchTerm::Relation::Or);
+    for (EmailSearchTerm::EmailSearchField field : fields) {
+        query.addTerm(EmailSearchTerm(field, text, SearchTerm::Condition::Contains));
+    }
+    query.setLimit(limit);
+    return query;
+}
+
+QStringList subjects(const Corvel::SearchQuery &query, JobOutcome *outcome = nullptr,
+                     const QStringList &mimeTypes = {MailType})
+{
+    auto *job = new Corvel::ItemSearchJob(query);
+    job->setMimeTypes(mimeTypes);
+    job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
+    QStringList result;
+    const JobOutcome done = runJob(job, [&](Corvel::ItemSearchJob *j) {
+        for (const Item &item : j->items()) {
+            result << item.payload<Mime::Message>().subject();
+        }
+    });
+    if (outcome) {
+        *outcome = done;
+    }
+    return result;
+}
+} // namespace
+
+class TestCorvelMail : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void messagePayload();
+    void envelopePart();
+    void search_data();
+    void search();
+    void searchRefusesForeignTerms();
+    void limitKeepsTheNewest();
+    void indexFollowsChanges();
+
+private:
+    void fillMails();
+    std::optional<QTemporaryDir> mDir;
+};
+
+void TestCorvelMail::init()
+{
+    mDir.emplace();
+    QVERIFY(mDir->isValid());
+    Corvel::Store::setDatabasePath(mDir->filePath(u"store.sqlite"_s));
+}
+
+void TestCorvelMail::cleanup()
+{
+    Corvel::Store::waitForIdle();
+    Corvel::Store::setDatabasePath(QString());
+    mDir.reset();
+}
+
+void TestCorvelMail::fillMails()
+{
+    const Collection inbox = folder(u"Inbox"_s);
+    const Collection sent = folder(u"Sent"_s);
+    QVERIFY(inbox.isValid() && sent.isValid());
+    const QByteArray mails[] = {
+        mailBytes("Quarterly report", "Ann Example <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100",
+                  "The numbers are attached.\r\n"),
+        mailBytes("=?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_K=C3=B6ln?=", "=?UTF-8?Q?J=C3=BCrgen?= <j@example.de>",
+                  "Wed, 01 May 2024 12:00:00 +0200", "Bis bald\r\n", "Cc: Carol Jones <carol@example.net>\r\n"),
+        mailBytes("Undated", "Dan <dan@example.com>", QByteArray(), "Our quarterly plan\r\n"),
+        mailBytes("Agenda", "Eve <eve@example.com>", "Mon, 01 Jan 2024 08:00:00 +0000",
+                  "<html><body><p>Meeting <b>tomorrow</b> at ten</p></body></html>",
+                  "Content-Type: text/html; charset=utf-8\r\n"),
+        mailBytes("Re: Quarterly report", "Bob Example <bob@example.org>", "Sat, 01 Jun 2024 10:00:00 +0000",
+                  "Thanks, ΣΟΦΊΑ will check.\r\n"),
+        mailBytes("Pattern", "Fay <fay@example.com>", "Tue, 02 Jan 2024 08:00:00 +0000",
+                  "Cost: 5*3 [approx]? units\r\n"),
+    };
+    int i = 0;
+    for (const QByteArray &raw : mails) {
+        QVERIFY(storeMail(raw, i++ % 2 ? sent : inbox).isValid());
+    }
+}
+
+void TestCorvelMail::messagePayload()
+{
+    const QByteArray raw = mailBytes("Hello", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", "Body\r\n");
+    Item item;
+    item.setPayload(Mime::Message::fromBytes(raw));
+    QCOMPARE(item.mimeType(), MailType);
+    QVERIFY(item.hasPayload<Mime::Message>());
+    QCOMPARE(item.payload<Mime::Message>().subject(), u"Hello"_s);
+
+    const Item stored = storeMail(item.payloadData(), folder(u"Drafts"_s));
+    auto *fetch = new Corvel::ItemFetchJob(stored);
+    fetch->fetchScope().fetchFullPayload();
+    Item fetched;
+    runJob(fetch, [&](Corvel::ItemFetchJob *j) { fetched = j->items().value(0); });
+    QVERIFY(fetched.hasPayload<Mime::Message>());
+    const Mime::Message message = fetched.payload<Mime::Message>();
+    QCOMPARE(message.subject(), u"Hello"_s);
+    QCOMPARE(message.from().value(0).address, u"ann@example.org"_s);
+    QVERIFY(message.bodyText().contains(u"Body"_s));
+
+    // A mail fetched without payload, and an item of another kind, hold no message.
+    auto *bare = new Corvel::ItemFetchJob(stored);
+    runJob(bare, [&](Corvel::ItemFetchJob *j) { fetched = j->items().value(0); });
+    QVERIFY(!fetched.hasPayload<Mime::Message>());
+    QVERIFY(fetched.payload<Mime::Message>().isNull());
+    Item contact(u"text/vcard"_s);
+    contact.setPayloadData(raw);
+    QVERIFY(!contact.hasPayload<Mime::Message>());
+}
+
+void TestCorvelMail::envelopePart()
+{
+    const QByteArray body = "A long body that an envelope fetch leaves in the store.\r\n";
+    const QByteArray raw = mailBytes("Envelope only", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", body);
+    const Collection inbox = folder(u"Inbox"_s);
+    const Item stored = storeMail(raw, inbox);
+
+    auto *fetch = new Corvel::ItemFetchJob(stored);
+    fetch->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
+    fetch->fetchScope().setAncestorRetrieval(Corvel::ItemFetchScope::AncestorRetrieval::Parent);
+    Item fetched;
+    runJob(fetch, [&](Corvel::ItemFetchJob *j) { fetched = j->items().value(0); });
+    QVERIFY(fetched.hasPayload());
+    QVERIFY(!fetched.payloadData().contains("long body"));
+    QVERIFY(raw.startsWith(fetched.payloadData()));
+    const Mime::Message message = fetched.payload<Mime::Message>();
+    QCOMPARE(message.subject(), u"Envelope only"_s);
+    QCOMPARE(message.date().toUTC(), QDateTime(QDate(2024, 3, 4), QTime(8, 15), Qt::UTC));
+    QCOMPARE(fetched.parentCollection().displayName(), u"Inbox"_s);
+    QCOMPARE(fetched.parentCollection().id(), inbox.id());
+}
+
+void TestCorvelMail::search_data()
+{
+    QTest::addColumn<QList<EmailSearchTerm::EmailSearchField>>("fields");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    using F = EmailSearchTerm;
+    const QList<F::EmailSearchField> all = {F::Subject, F::HeaderFrom, F::HeaderTo, F::HeaderCC, F::Body};
+    // Newest first; the undated mail last.
+    QTest::newRow("all fields") << all << u"QUARTERLY"_s
+                                << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s, u"Undated"_s};
+    QTest::newRow("subject only") << QList<F::EmailSearchField>{F::Subject} << u"quarterly"_s
+                                  << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("capital sharp s") << QList<F::EmailSearchField>{F::Subject} << u"GRÜẞE"_s
+                                     << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("decoded subject") << QList<F::EmailSearchField>{F::Subject} << u"köln"_s
+                                     << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("encoded sender name") << QList<F::EmailSearchField>{F::HeaderFrom} << u"JÜRGEN"_s
+                                         << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("sender address") << QList<F::EmailSearchField>{F::HeaderFrom} << u"ann@example"_s
+                                    << QStringList{u"Quarterly report"_s};
+    QTest::newRow("cc only, as the to field")
+        << QList<F::EmailSearchField>{F::HeaderTo, F::HeaderCC} << u"carol"_s << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("html body reduced to text")
+        << QList<F::EmailSearchField>{F::Body} << u"meeting tomorrow"_s << QStringList{u"Agenda"_s};
+    QTest::newRow("not in the subject") << QList<F::EmailSearchField>{F::Subject} << u"numbers"_s << QStringList();
+    QTest::newRow("greek in the body") << QList<F::EmailSearchField>{F::Body} << u"σοφία"_s
+                                       << QStringList{u"Re: Quarterly report"_s};
+    QTest::newRow("two letters") << QList<F::EmailSearchField>{F::Subject} << u"RE"_s
+                                 << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("one letter, sender") << QList<F::EmailSearchField>{F::HeaderFrom} << u"ü"_s
+                                        << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("whole message field") << QList<F::EmailSearchField>{F::Message} << u"at ten"_s
+                                         << QStringList{u"Agenda"_s};
+    QTest::newRow("query syntax is text") << all << u"quarterly OR agenda"_s << QStringList();
+    QTest::newRow("quote is text") << all << u"\"report"_s << QStringList();
+    QTest::newRow("pattern characters are text")
+        << QList<F::EmailSearchField>{F::Body} << u"5*3 [APPROX]?"_s << QStringList{u"Pattern"_s};
+    QTest::newRow("short pattern characters")
+        << QList<F::EmailSearchField>{F::Body} << u"]?"_s << QStringList{u"Pattern"_s};
+    QTest::newRow("star is no wildcard") << QList<F::EmailSearchField>{F::Body} << u"cost*units"_s << QStringList();
+}
+
+void TestCorvelMail::search()
+{
+    QFETCH(QList<EmailSearchTerm::EmailSearchField>, fields);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    fillMails();
+    JobOutcome outcome;
+    const QStringList found = subjects(anyOf(fields, text), &outcome);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(found, expected);
+}
+
+void TestCorvelMail::searchRefusesForeignTerms()
+{
+    fillMails();
+    Corvel::SearchQuery query;
+    query.addTerm(u"contact.name"_s, u"ann"_s, SearchTerm::Condition::Contains);
+    JobOutcome outcome;
+    subjects(query, &outcome);
+    QCOMPARE(outcome.error, int(Corvel::Job::InvalidRequestError));
+    QVERIFY(outcome.errorText.contains(u"contact.name"_s));
+
+    // Asked for other kinds of items only: nothing, and no error.
+    const QStringList none = subjects(anyOf({EmailSearchTerm::Subject}, u"quarterly"_s), &outcome, {u"text/vcard"_s});
+    QCOMPARE(outcome.error, 0);
+    QVERIFY(none.isEmpty());
+
+    // Nested groups: (subject has "report") AND (sender has "bob" OR body has "numbers").
+    Corvel::SearchQuery nested(SearchTerm::Relation::And);
+    nested.addTerm(EmailSearchTerm(EmailSearchTerm::Subject, u"report"_s));
+    SearchTerm either(SearchTerm::Relation::Or);
+    either.addSubTerm(EmailSearchTerm(EmailSearchTerm::HeaderFrom, u"bob"_s));
+    either.addSubTerm(EmailSearchTerm(EmailSearchTerm::Body, u"nu"_s)); // short: the scan path
+    nested.addTerm(either);
+    QCOMPARE(subjects(nested, &outcome), (QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s}));
+    QCOMPARE(outcome.error, 0);
+}
+
+void TestCorvelMail::limitKeepsTheNewest()
+{
+    const Collection inbox = folder(u"Inbox"_s);
+    // Stored in an order that is not the order of their dates.
+    Item::List items;
+    for (int day : {5, 17, 2, 28, 11, 23, 8, 14, 20, 26}) {
+        Item item(MailType);
+        item.setPayloadData(mailBytes(
+            "Status " + QByteArray::number(day), "Ann <ann@example.org>",
+            QDate(2024, 2, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000", "status\r\n"));
+        items << item;
+    }
+    runJob(new Corvel::ItemCreateJob(items, inbox));
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"status"_s, 3)),
+             (QStringList{u"Status 28"_s, u"Status 26"_s, u"Status 23"_s}));
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"st"_s, 2)), (QStringList{u"Status 28"_s, u"Status 26"_s}));
+}
+
+void TestCorvelMail::indexFollowsChanges()
+{
+    const Collection inbox = folder(u"Inbox"_s);
+    const Item stored =
+        storeMail(mailBytes("Old subject", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", "x\r\n"), inbox);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"old"_s)), QStringList{u"Old subject"_s});
+
+    Item changed = stored;
+    changed.setPayloadData(
+        mailBytes("New subject", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", "x\r\n"));
+    QCOMPARE(runJob(new Corvel::ItemModifyJob(changed)).error, 0);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"old"_s)), QStringList());
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"new"_s)), QStringList{u"New subject"_s});
+
+    // Flags and moves leave the index as it is.
+    Item flagged = changed;
+    flagged.setRevision(-1);
+    flagged.setFlag(Corvel::MessageFlags::Seen);
+    auto *flagsOnly = new Corvel::ItemModifyJob(flagged);
+    flagsOnly->setIgnorePayload(true);
+    QCOMPARE(runJob(flagsOnly).error, 0);
+    QCOMPARE(runJob(new Corvel::ItemMoveJob(stored, folder(u"Trash"_s))).error, 0);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"new"_s)), QStringList{u"New subject"_s});
+
+    QCOMPARE(runJob(new Corvel::ItemDeleteJob(stored)).error, 0);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"new"_s)), QStringList());
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"ne"_s)), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCorvelMail)
+#include "tst_corvelmail.moc"
