@@ -8,6 +8,7 @@
 #include <vcardconverter.h>
 
 #include <QFile>
+#include <QtConcurrentMap>
 
 using namespace Qt::StringLiterals;
 
@@ -52,13 +53,15 @@ ImportResult VCardImporter::import(const QString &path, const Corvel::Collection
         return result;
     }
 
-    Corvel::Item::List items;
-    items.reserve(parsed.addressees.size());
-    for (const Contacts::Addressee &contact : parsed.addressees) {
-        Corvel::Item item(Contacts::Addressee::mimeType());
-        item.setPayload(contact);
-        items.append(item);
-    }
+    // Writing the payloads is a good part of the work and each card is on its own: spread
+    // it over the cores. The items keep the parsed contact, so the store indexes without
+    // parsing again.
+    const Corvel::Item::List items =
+        QtConcurrent::blockingMapped<Corvel::Item::List>(parsed.addressees, [](const Contacts::Addressee &contact) {
+            Corvel::Item item(Contacts::Addressee::mimeType());
+            item.setPayload(contact);
+            return item;
+        });
     // One transaction for the whole file: fast, and a store failure leaves nothing of the
     // file behind.
     auto *job = new Corvel::ItemCreateJob(items, collection);
