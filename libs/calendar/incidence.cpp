@@ -67,13 +67,25 @@ public:
     icalcomponent *create(const QByteArray &ianaId)
     {
         QMutexLocker locker(&mMutex);
-        auto it = mZones.constFind(ianaId);
-        if (it == mZones.constEnd())
-            it = mZones.insert(ianaId, build(ianaId));
-        return *it ? icalcomponent_new_clone(*it) : nullptr;
+        icalcomponent *definition = find(ianaId);
+        return definition ? icalcomponent_new_clone(definition) : nullptr;
+    }
+
+    bool contains(const QByteArray &ianaId)
+    {
+        QMutexLocker locker(&mMutex);
+        return find(ianaId) != nullptr;
     }
 
 private:
+    icalcomponent *find(const QByteArray &ianaId)
+    {
+        auto it = mZones.constFind(ianaId);
+        if (it == mZones.constEnd())
+            it = mZones.insert(ianaId, build(ianaId));
+        return *it;
+    }
+
     static icalcomponent *build(const QByteArray &ianaId)
     {
         IcalErrorGuard guard;
@@ -116,6 +128,27 @@ QDateTime localStartOfDay(const QDate &date)
     return date.startOfDay(QTimeZone::systemTimeZone());
 }
 } // namespace
+
+bool Internal::canGenerateTimezone(const QByteArray &tzid)
+{
+    // Only exact IANA names: a prefixed TZID would come back under another name.
+    return !tzid.isEmpty() && TimeContext::namedZone(tzid).id() == tzid && builtinTimezones().contains(tzid);
+}
+
+void Internal::dropGeneratedTimezones(icalcomponent *root)
+{
+    QList<icalcomponent *> generated;
+    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty *tzid = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
+        if (tzid && canGenerateTimezone(QByteArray(icalproperty_get_tzid(tzid))))
+            generated.append(c);
+    }
+    for (icalcomponent *c : std::as_const(generated)) {
+        icalcomponent_remove_component(root, c);
+        icalcomponent_free(c);
+    }
+}
 
 QLatin1StringView mimeTypeForType(IncidenceType type)
 {
@@ -759,6 +792,12 @@ QByteArray Incidence::toPayload() const
     for (icalcomponent *c : std::as_const(unused)) {
         icalcomponent_remove_component(root, c);
         icalcomponent_free(c);
+    }
+    // Every zone in use gets its definition, also where a reader dropped the generated one
+    // (dropGeneratedTimezones): other programs need it.
+    for (const QByteArray &tzid : std::as_const(used)) {
+        if (canGenerateTimezone(tzid))
+            ensureTimezone(root, tzid);
     }
     const QByteArray text = componentText(root);
     icalcomponent_free(root);

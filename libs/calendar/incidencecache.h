@@ -1,0 +1,57 @@
+#pragma once
+
+#include "incidence.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace Calendar
+{
+class IncidenceCachePrivate;
+
+// Parsed payloads kept for reuse, so that objects read again and again (every event of a
+// store, listed at each call) are parsed once. Entries are filed under a key of the
+// caller's (the store's item id) and hold the bytes they were parsed from: a lookup with
+// other bytes under the same key parses again and replaces the entry, so a stale entry is
+// never returned, whoever changed the object.
+//
+// Thread-safe. Every lookup returns an incidence of its own (a copy of the kept one), which
+// the caller may change and use on its thread; the kept incidences are never handed out,
+// since libical's objects are not safe to read from two threads at once.
+//
+// The kept incidences carry no VTIMEZONE for zones the model can generate (exact IANA
+// names): those names are read with the system's tzdata anyway, and toPayload() writes the
+// definitions back. Bounded: the least recently used entries go once the estimated memory
+// of all entries passes the capacity.
+class IncidenceCache
+{
+public:
+    // Capacity in bytes of estimated memory (see cost()).
+    explicit IncidenceCache(qsizetype capacity = defaultCapacity());
+    ~IncidenceCache();
+    Q_DISABLE_COPY_MOVE(IncidenceCache)
+
+    // The cache of the process, used by the store for calendar items.
+    static IncidenceCache &instance();
+    static qsizetype defaultCapacity();
+
+    // The incidence `payload` holds (see Incidence::fromPayload), a null one when it holds
+    // none; parsed only when `key` has no entry for these bytes yet.
+    Incidence incidence(qint64 key, const QByteArray &payload);
+    // The kind of incidence `payload` holds, without making a copy; false when it holds none.
+    bool type(qint64 key, const QByteArray &payload, IncidenceType *type);
+
+    void remove(qint64 key);
+    void clear();
+
+    qsizetype count() const;
+    // Estimated memory of all entries, in bytes.
+    qsizetype cost() const;
+    qsizetype capacity() const;
+    void setCapacity(qsizetype capacity);
+
+private:
+    std::unique_ptr<IncidenceCachePrivate> d;
+};
+} // namespace Calendar
