@@ -2,10 +2,58 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>ContactSearchTool</name>
+    <message>
+        <source>Search Contacts</source>
+        <translation>Kontakte suchen</translation>
+    </message>
+    <message>
+        <source>Unknown contact field: %1</source>
+        <translation>Unbekanntes Kontaktfeld: %1</translation>
+    </message>
+    <message>
+        <source>Argument fields must be an array</source>
+        <translation>Argument fields muss ein Array sein</translation>
+    </message>
+</context>
+<context>
+    <name>ContactSearchToolJob</name>
+    <message>
+        <source>Search string must be a non-empty string</source>
+        <translation>Der Suchbegriff muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Contact search failed: %1</source>
+        <translation>Kontaktsuche fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No contact found for &quot;%1&quot;</source>
+        <translation>Kein Kontakt gefunden für „%1“</translation>
+    </message>
+</context>
+<context>
     <name>CorvelMcpProtocolManager</name>
     <message>
         <source>Manage information from Corvel</source>
         <translation>Informationen aus Corvel verwalten</translation>
+    </message>
+</context>
+<context>
+    <name>ListAddressBooksTool</name>
+    <message>
+        <source>List Address Books</source>
+        <translation>Adressbücher auflisten</translation>
+    </message>
+</context>
+<context>
+    <name>ListAddressBooksToolJob</name>
+    <message>
+        <source>Address book fetch failed: %1</source>
+        <translation>Abrufen der Adressbücher fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No address book found</source>
+        <translation>Kein Adressbuch gefunden</translation>
     </message>
 </context>
 <context>
