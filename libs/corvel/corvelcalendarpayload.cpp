@@ -1,5 +1,4 @@
 #include "corvelitem.h"
-#include "corvelitem_p.h"
 #include "corvelmimetypes_p.h"
 
 #include <event.h>
@@ -11,25 +10,26 @@ namespace Corvel
 {
 namespace
 {
-// One cache entry for all four types: the kinds share the parsed Incidence.
-const char sIncidenceKey[] = "Calendar::Incidence";
-
-std::any parseIncidence(const Item &item)
+// Calendar payloads are not kept parsed with the item, unlike cards: the process-wide
+// IncidenceCache keeps them, across fetches (the calendar tools read every event at every
+// call), and every read returns an incidence of its own. So a reader may tag or change what
+// it got without copying it first, and the item never holds a second parse.
+bool holdsIncidence(const Item &item)
 {
-    if (!MimeTypes::isIncidence(item.mimeType()) || !item.hasPayload()) {
-        return {};
-    }
-    Calendar::Incidence incidence = Calendar::IncidenceCache::instance().incidence(item.id(), item.payloadData());
-    if (incidence.isNull()) {
-        return {};
-    }
-    return incidence;
+    return MimeTypes::isIncidence(item.mimeType()) && item.hasPayload();
 }
 
-Calendar::Incidence cachedIncidence(const Item &item)
+Calendar::Incidence readIncidence(const Item &item)
 {
-    const std::any value = ItemPayloadCache::get(item, sIncidenceKey, parseIncidence);
-    return value.has_value() ? std::any_cast<Calendar::Incidence>(value) : Calendar::Incidence();
+    if (!holdsIncidence(item)) {
+        return {};
+    }
+    return Calendar::IncidenceCache::instance().incidence(item.id(), item.payloadData());
+}
+
+bool readType(const Item &item, Calendar::IncidenceType *type)
+{
+    return holdsIncidence(item) && Calendar::IncidenceCache::instance().type(item.id(), item.payloadData(), type);
 }
 
 void storeIncidence(Item &item, const Calendar::Incidence &incidence)
@@ -37,25 +37,24 @@ void storeIncidence(Item &item, const Calendar::Incidence &incidence)
     if (item.mimeType().isEmpty() && !incidence.isNull()) {
         item.setMimeType(incidence.mimeType());
     }
-    // Sliced to the base on purpose: the cache holds Incidence whatever the kind.
-    ItemPayloadCache::set(item, sIncidenceKey, incidence.toPayload(), Calendar::Incidence(incidence));
+    item.setPayloadData(incidence.toPayload());
 }
 
 bool hasKind(const Item &item, Calendar::IncidenceType type)
 {
-    const Calendar::Incidence incidence = cachedIncidence(item);
-    return !incidence.isNull() && incidence.type() == type;
+    Calendar::IncidenceType found;
+    return readType(item, &found) && found == type;
 }
 } // namespace
 
 bool PayloadTraits<Calendar::Incidence>::hasPayload(const Item &item)
 {
-    return !cachedIncidence(item).isNull();
+    return readType(item, nullptr);
 }
 
 Calendar::Incidence PayloadTraits<Calendar::Incidence>::payload(const Item &item)
 {
-    return cachedIncidence(item);
+    return readIncidence(item);
 }
 
 void PayloadTraits<Calendar::Incidence>::setPayload(Item &item, const Calendar::Incidence &value)
@@ -70,7 +69,7 @@ bool PayloadTraits<Calendar::Event>::hasPayload(const Item &item)
 
 Calendar::Event PayloadTraits<Calendar::Event>::payload(const Item &item)
 {
-    return Calendar::Event(cachedIncidence(item));
+    return Calendar::Event(readIncidence(item));
 }
 
 void PayloadTraits<Calendar::Event>::setPayload(Item &item, const Calendar::Event &value)
@@ -85,7 +84,7 @@ bool PayloadTraits<Calendar::Todo>::hasPayload(const Item &item)
 
 Calendar::Todo PayloadTraits<Calendar::Todo>::payload(const Item &item)
 {
-    return Calendar::Todo(cachedIncidence(item));
+    return Calendar::Todo(readIncidence(item));
 }
 
 void PayloadTraits<Calendar::Todo>::setPayload(Item &item, const Calendar::Todo &value)
@@ -100,7 +99,7 @@ bool PayloadTraits<Calendar::Journal>::hasPayload(const Item &item)
 
 Calendar::Journal PayloadTraits<Calendar::Journal>::payload(const Item &item)
 {
-    return Calendar::Journal(cachedIncidence(item));
+    return Calendar::Journal(readIncidence(item));
 }
 
 void PayloadTraits<Calendar::Journal>::setPayload(Item &item, const Calendar::Journal &value)
