@@ -4,6 +4,7 @@
 
 #include "contacts/contactsearchtool.h"
 #include "contacts/listaddressbookstool.h"
+#include "mail/searchmailtool.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_todo_list", nullptr},
     {"corvel_resources_status", nullptr},
     {"contact_create", nullptr},
-    {"mail_search", nullptr},
+    {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
     {"mail_open", nullptr},
     {"mail_reply", nullptr},

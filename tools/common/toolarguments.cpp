@@ -43,3 +43,21 @@ void ToolArguments::finishWithArgumentError(McpProtocolServerToolCall *call, con
 {
     call->finishWithText(text, true);
 }
+
+std::optional<qint64> ToolArguments::readOptionalBoundedInteger(McpProtocolServerToolCall *call, const QString &name,
+                                                                qint64 maximum, qint64 defaultValue)
+{
+    const QJsonValue value = call->arguments().value(name);
+    if (const std::optional<qint64> number = McpProtocolServerToolArguments::integer(value)) {
+        if (*number < 1 || *number > maximum) {
+            finishWithArgumentError(call, tr("Argument %1 must be an integer between 1 and %2").arg(name).arg(maximum));
+            return std::nullopt;
+        }
+        return number;
+    }
+    if (McpProtocolServerToolArguments::isProvided(value)) {
+        finishWithArgumentError(call, tr("Argument %1 must be an integer").arg(name));
+        return std::nullopt;
+    }
+    return defaultValue;
+}

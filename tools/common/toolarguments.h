@@ -30,4 +30,10 @@ std::optional<QString> readNonEmptyString(McpProtocolServerToolCall *call, const
 
 // Finishes the call with "Argument %1 must be %2"-style texts; for checks of one tool.
 void finishWithArgumentError(McpProtocolServerToolCall *call, const QString &text);
+
+// An optional JSON integer from 1 to maximum: absent (null) gives defaultValue. An integer
+// outside that range: "Argument %1 must be an integer between 1 and %2" (%2 the maximum);
+// any other value that is provided: "Argument %1 must be an integer".
+std::optional<qint64> readOptionalBoundedInteger(McpProtocolServerToolCall *call, const QString &name, qint64 maximum,
+                                                 qint64 defaultValue);
 } // namespace ToolArguments

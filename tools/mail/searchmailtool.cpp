@@ -1,0 +1,88 @@
+#include "searchmailtool.h"
+
+#include "searchmailtooljob.h"
+
+#include <mcpprotocolservertoolarguments.h>
+#include <toolarguments.h>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+constexpr qint64 sMaximumLimit = 100;
+constexpr qint64 sDefaultLimit = 20;
+
+// The argument words of the fields, in the order the schema lists them.
+struct FieldWord
+{
+    QLatin1StringView word;
+    SearchMailToolJob::MailSearchField field;
+};
+
+constexpr FieldWord sFieldWords[] = {
+    {QLatin1StringView("all"), SearchMailToolJob::MailSearchField::All},
+    {QLatin1StringView("subject"), SearchMailToolJob::MailSearchField::Subject},
+    {QLatin1StringView("from"), SearchMailToolJob::MailSearchField::From},
+    {QLatin1StringView("to"), SearchMailToolJob::MailSearchField::To},
+    {QLatin1StringView("body"), SearchMailToolJob::MailSearchField::Body},
+};
+} // namespace
+
+McpProtocolTool SearchMailTool::definition() const
+{
+    QStringList words;
+    for (const FieldWord &entry : sFieldWords) {
+        words.append(entry.word);
+    }
+    QJsonObject properties;
+    properties.insert(u"query"_s, schemaProperty(u"string"_s, u"Text to search for"_s));
+    properties.insert(u"field"_s, schemaEnumProperty(words, u"Mail field to search in (default all)"_s));
+    properties.insert(u"limit"_s,
+                      schemaProperty(u"integer"_s, u"Maximum number of mails to return, from 1 to 100 (default 20)"_s));
+    McpProtocolTool tool = createTool(
+        u"mail_search"_s, tr("Search Mail"),
+        u"Search mails in the Corvel mail folders by subject, sender, recipient or body text, most recent first"_s,
+        McpProtocolToolKind::ReadOnly, properties, {u"query"_s});
+    addToolCategory(tool, ToolCategory::Mail);
+    return tool;
+}
+
+void SearchMailTool::execute(McpProtocolServerToolCall *call)
+{
+    const std::optional<QString> query = ToolArguments::readNonEmptyString(call, u"query"_s);
+    if (!query) {
+        return;
+    }
+
+    SearchMailToolJob::MailSearchField field = SearchMailToolJob::MailSearchField::All;
+    const QJsonValue fieldValue = call->arguments().value(u"field"_s);
+    if (fieldValue.isString()) {
+        // Exactly one of the words: no trimming, no case folding.
+        const QString word = fieldValue.toString();
+        const auto match = std::find_if(std::begin(sFieldWords), std::end(sFieldWords),
+                                        [&](const FieldWord &entry) { return word == entry.word; });
+        if (match == std::end(sFieldWords)) {
+            call->finishWithText(tr("Unknown mail field: %1").arg(word), true);
+            return;
+        }
+        field = match->field;
+    } else if (McpProtocolServerToolArguments::isProvided(fieldValue)) {
+        ToolArguments::finishWithArgumentError(call, tr("Argument field must be a string"));
+        return;
+    }
+
+    const std::optional<qint64> limit =
+        ToolArguments::readOptionalBoundedInteger(call, u"limit"_s, sMaximumLimit, sDefaultLimit);
+    if (!limit) {
+        return;
+    }
+
+    auto *job = new SearchMailToolJob(call);
+    job->setToolCall(call);
+    job->setQuery(*query);
+    job->setField(field);
+    job->setLimit(int(*limit));
+    job->start();
+}

@@ -1,0 +1,157 @@
+#include "searchmailtooljob.h"
+
+#include <corvelitemsearchjob.h>
+#include <corvelsearchterm.h>
+
+#include <mimemessage.h>
+
+#include <QDateTime>
+#include <QList>
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+using Field = Corvel::EmailSearchTerm::EmailSearchField;
+
+QList<Field> termFields(SearchMailToolJob::MailSearchField field)
+{
+    switch (field) {
+    case SearchMailToolJob::MailSearchField::All:
+        break;
+    case SearchMailToolJob::MailSearchField::Subject:
+        return {Field::Subject};
+    case SearchMailToolJob::MailSearchField::From:
+        return {Field::HeaderFrom};
+    case SearchMailToolJob::MailSearchField::To:
+        // Whoever a mail went to, openly or as a copy.
+        return {Field::HeaderTo, Field::HeaderCC};
+    case SearchMailToolJob::MailSearchField::Body:
+        return {Field::Body};
+    }
+    return {Field::Subject, Field::HeaderFrom, Field::HeaderTo, Field::HeaderCC, Field::Body};
+}
+
+// A mail's block and the date it is sorted by (null without a readable Date header).
+struct MailBlock
+{
+    QDateTime date;
+    QString text;
+};
+
+MailBlock mailBlock(const Corvel::Item &item, const Mime::Message &message)
+{
+    MailBlock block;
+    QStringList lines;
+    const QString subject = message.subject();
+    lines.append(subject.isEmpty() ? SearchMailToolJob::tr("(No subject)") : subject);
+    for (const auto &[name, label] : {std::pair{"From", u"From: "_s}, {"To", u"To: "_s}, {"Cc", u"Cc: "_s}}) {
+        const QString value = message.header(name);
+        if (!value.isEmpty()) {
+            lines.append(label + value);
+        }
+    }
+    // A Date header that does not read as a date gives no line and sorts like a mail
+    // without one: a "Date: " with nothing after it would tell the reader nothing.
+    const QDateTime date = message.date();
+    if (date.isValid()) {
+        block.date = date;
+        lines.append(u"Date: "_s + date.toLocalTime().toString(Qt::ISODate));
+    }
+    const Corvel::Collection folder = item.parentCollection();
+    if (!folder.displayName().isEmpty()) {
+        lines.append(u"Folder: %1 (folder_id: %2)"_s.arg(folder.displayName()).arg(folder.id()));
+    }
+    lines.append(u"Id: "_s + QString::number(item.id()));
+    block.text = lines.join(u"\n  "_s);
+    return block;
+}
+} // namespace
+
+SearchMailToolJob::SearchMailToolJob(QObject *parent)
+    : ToolJobBase(parent)
+{ }
+
+SearchMailToolJob::~SearchMailToolJob() = default;
+
+void SearchMailToolJob::setQuery(const QString &query)
+{
+    mQuery = query;
+}
+
+void SearchMailToolJob::setField(MailSearchField field)
+{
+    mField = field;
+}
+
+void SearchMailToolJob::setLimit(int limit)
+{
+    mLimit = limit;
+}
+
+bool SearchMailToolJob::canStart()
+{
+    return ToolJobBase::canStart() && !mQuery.isEmpty() && mLimit > 0;
+}
+
+QString SearchMailToolJob::invalidArgumentsText() const
+{
+    return tr("Search string must be a non-empty string");
+}
+
+void SearchMailToolJob::doStart()
+{
+    Corvel::SearchQuery query(Corvel::SearchTerm::Relation::Or);
+    const QList<Field> fields = termFields(mField);
+    for (const Field field : fields) {
+        query.addTerm(Corvel::EmailSearchTerm(field, mQuery, Corvel::SearchTerm::Condition::Contains));
+    }
+    // The store returns the newest matches of all folders, so that "most recent first"
+    // holds over the whole store and not over whatever subset came first.
+    query.setLimit(mLimit);
+
+    auto *job = new Corvel::ItemSearchJob(query, this);
+    job->setMimeTypes({QString::fromLatin1(Mime::Message::mimeType())});
+    // The header block is all a block shows; the body stays in the store.
+    job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
+    job->fetchScope().setAncestorRetrieval(Corvel::ItemFetchScope::AncestorRetrieval::Parent);
+    connect(job, &Desktop::Job::result, this, &SearchMailToolJob::slotSearchFinished);
+    setRunningJob(job);
+}
+
+void SearchMailToolJob::slotSearchFinished(Desktop::Job *job)
+{
+    if (!checkJobResult(job, tr("Mail search failed: %1"))) {
+        return;
+    }
+    const Corvel::Item::List items = static_cast<Corvel::ItemSearchJob *>(job)->items();
+    QList<MailBlock> blocks;
+    blocks.reserve(items.size());
+    for (const Corvel::Item &item : items) {
+        // An item whose payload is gone is skipped, never fatal.
+        if (!item.hasPayload<Mime::Message>()) {
+            continue;
+        }
+        blocks.append(mailBlock(item, item.payload<Mime::Message>()));
+    }
+    if (blocks.isEmpty()) {
+        finish(tr("No mail found for \"%1\"").arg(mQuery), false);
+        return;
+    }
+    // Latest first; a null date sorts before every valid one, so undated mails come last.
+    // Stable, so that mails of one date keep the store's order.
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const MailBlock &a, const MailBlock &b) { return b.date < a.date; });
+    if (blocks.size() > mLimit) {
+        blocks.resize(mLimit);
+    }
+    QStringList texts;
+    texts.reserve(blocks.size());
+    for (const MailBlock &block : std::as_const(blocks)) {
+        texts.append(block.text);
+    }
+    finish(texts.join(u'\n'), false);
+}
