@@ -63,7 +63,14 @@ QString Item::mimeType() const
 
 void Item::setMimeType(const QString &mimeType)
 {
+    if (d->mimeType == mimeType) {
+        return;
+    }
     d->mimeType = mimeType;
+    // A parse is only good for the type it was made under.
+    QMutexLocker lock(&d->cacheMutex);
+    d->cached.reset();
+    d->cacheKey = nullptr;
 }
 
 Collection Item::parentCollection() const

@@ -202,6 +202,9 @@ void TestCorvelContacts::typedPayloads()
     QCOMPARE(raw.payload<Addressee>().formattedName(), u"Raw One"_s);
     raw.setPayloadData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Raw Two\r\nEND:VCARD\r\n");
     QCOMPARE(raw.payload<Addressee>().formattedName(), u"Raw Two"_s);
+    // Nor after a change of the type: a card in a group item is no contact.
+    raw.setMimeType(ContactGroup::mimeType());
+    QVERIFY(!raw.hasPayload<Addressee>());
 }
 
 void TestCorvelContacts::vCardVersionSurvivesAChange()
