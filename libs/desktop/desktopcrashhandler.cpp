@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace
 {
 // Filled before any handler can run: a signal handler may not allocate.
@@ -52,11 +53,11 @@ void handleFatalSignal(int signalNumber)
 }
 } // namespace
 
+#endif
+
 void Desktop::installCrashHandler()
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return;
-#else
+#if !defined(__SANITIZE_ADDRESS__)
     const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
     std::snprintf(sMessagePrefix, sizeof(sMessagePrefix),
                   "%s crashed: ", name.isEmpty() ? "program" : name.constData());
