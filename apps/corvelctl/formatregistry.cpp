@@ -1,5 +1,8 @@
 #include "formatregistry.h"
 
+#include "emlimporter.h"
+#include "maildirimporter.h"
+#include "mboximporter.h"
 #include "vcardexporter.h"
 #include "vcardimporter.h"
 
@@ -9,6 +12,11 @@ std::vector<std::unique_ptr<Importer>> createImporters()
 {
     std::vector<std::unique_ptr<Importer>> importers;
     importers.push_back(std::make_unique<VCardImporter>());
+    // A .eml file is one message even when it starts with a "From " line, so the .eml
+    // importer comes before the mbox one, which also takes files by their first line.
+    importers.push_back(std::make_unique<EmlImporter>());
+    importers.push_back(std::make_unique<MboxImporter>());
+    importers.push_back(std::make_unique<MaildirImporter>());
     return importers;
 }
 
