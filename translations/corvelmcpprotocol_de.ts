@@ -57,6 +57,59 @@
     </message>
 </context>
 <context>
+    <name>SearchMailTool</name>
+    <message>
+        <source>Search Mail</source>
+        <translation>E-Mails suchen</translation>
+    </message>
+    <message>
+        <source>Unknown mail field: %1</source>
+        <translation>Unbekanntes E-Mail-Feld: %1</translation>
+    </message>
+    <message>
+        <source>Argument field must be a string</source>
+        <translation>Das Argument field muss eine Zeichenkette sein</translation>
+    </message>
+</context>
+<context>
+    <name>SearchMailToolJob</name>
+    <message>
+        <source>(No subject)</source>
+        <translation>(Kein Betreff)</translation>
+    </message>
+    <message>
+        <source>Search string must be a non-empty string</source>
+        <translation>Der Suchbegriff muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Mail search failed: %1</source>
+        <translation>E-Mail-Suche fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No mail found for &quot;%1&quot;</source>
+        <translation>Keine E-Mail gefunden für „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>ToolArguments</name>
+    <message>
+        <source>Argument %1 must be an integer</source>
+        <translation>Das Argument %1 muss eine ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Argument %1 must be a positive integer</source>
+        <translation>Das Argument %1 muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Argument %1 must be a non-empty string</source>
+        <translation>Das Argument %1 muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument %1 must be an integer between 1 and %2</source>
+        <translation>Das Argument %1 muss eine ganze Zahl zwischen 1 und %2 sein</translation>
+    </message>
+</context>
+<context>
     <name>ToolBase</name>
     <message>
         <source>Mail</source>
