@@ -598,6 +598,26 @@ void Incidence::setCustomProperty(const QByteArray &name, const QString &value)
     icalcomponent_add_property(d->main, p);
 }
 
+void Incidence::setSeriesCustomProperty(const QByteArray &name, const QString &value)
+{
+    if (isNull())
+        return;
+    if (!name.toUpper().startsWith("X-") || name.size() < 3) {
+        qCWarning(lcCalendar) << "Refusing custom property without X- prefix:" << name;
+        return;
+    }
+    const QByteArray text = value.toUtf8();
+    for (icalcomponent *c : IncidencePrivate::incidenceComponents(d->root)) {
+        while (icalproperty *p = findXProperty(c, name)) {
+            icalcomponent_remove_property(c, p);
+            icalproperty_free(p);
+        }
+        icalproperty *p = icalproperty_new_x(text.constData());
+        icalproperty_set_x_name(p, name.constData());
+        icalcomponent_add_property(c, p);
+    }
+}
+
 void Incidence::removeCustomProperty(const QByteArray &name)
 {
     if (isNull())

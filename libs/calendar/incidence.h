@@ -70,6 +70,9 @@ public:
     QString customProperty(const QByteArray &name) const;
     void setCustomProperty(const QByteArray &name, const QString &value);
     void removeCustomProperty(const QByteArray &name);
+    // Sets the property on every component of the object, the master and the overrides
+    // stored with it, so that each occurrence of the series carries it.
+    void setSeriesCustomProperty(const QByteArray &name, const QString &value);
 
     // Recurrence of the master: RRULE texts, RDATE and EXDATE values.
     bool recurs() const;
