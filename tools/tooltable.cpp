@@ -2,6 +2,8 @@
 
 #include "toolbase.h"
 
+#include "calendar/calendareventstool.h"
+#include "calendar/listcalendarstool.h"
 #include "contacts/contactsearchtool.h"
 #include "contacts/listaddressbookstool.h"
 #include "mail/searchmailtool.h"
@@ -19,7 +21,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_group_expand", nullptr},
     {"contact_list_address_books", make<ListAddressBooksTool>},
     {"contact_upcoming_birthdays", nullptr},
-    {"calendar_events", nullptr},
+    {"calendar_events", make<CalendarEventsTool>},
     {"calendar_free_busy", nullptr},
     {"calendar_todo_list", nullptr},
     {"corvel_resources_status", nullptr},
@@ -33,7 +35,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_create_event", nullptr},
     {"calendar_create_todo", nullptr},
     {"calendar_create_journal", nullptr},
-    {"calendar_list", nullptr},
+    {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
     {"mail_mark", nullptr},
     {"contact_update", nullptr},
