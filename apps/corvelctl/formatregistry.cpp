@@ -1,6 +1,8 @@
 #include "formatregistry.h"
 
 #include "emlimporter.h"
+#include "icsexporter.h"
+#include "icsimporter.h"
 #include "maildirimporter.h"
 #include "mboximporter.h"
 #include "vcardexporter.h"
@@ -17,6 +19,7 @@ std::vector<std::unique_ptr<Importer>> createImporters()
     importers.push_back(std::make_unique<EmlImporter>());
     importers.push_back(std::make_unique<MboxImporter>());
     importers.push_back(std::make_unique<MaildirImporter>());
+    importers.push_back(std::make_unique<IcsImporter>());
     return importers;
 }
 
@@ -24,6 +27,7 @@ std::vector<std::unique_ptr<Exporter>> createExporters()
 {
     std::vector<std::unique_ptr<Exporter>> exporters;
     exporters.push_back(std::make_unique<VCardExporter>());
+    exporters.push_back(std::make_unique<IcsExporter>());
     return exporters;
 }
 } // namespace CorvelCtl
