@@ -36,6 +36,10 @@ void McpProtocolTcpServer::incomingConnection(qintptr handle)
         QTimer::singleShot(1000, socket, [socket]() { socket->abort(); });
         return;
     }
+    // Late answers go out as several small writes (stream head, event, end chunk); with
+    // Nagle's algorithm and the client's delayed acknowledgement one of them would wait
+    // about 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ++mConnections;
     connect(socket, &QObject::destroyed, this, [this]() { --mConnections; });
     // The HTTP server parents this listener to itself in bind(); it is the parser whose
