@@ -399,6 +399,51 @@ QDateTime IncidencePrivate::todoDue() const
     return {};
 }
 
+// ---- IncidenceSeriesProperties ----
+
+const QString *IncidenceSeriesProperties::find(const QByteArray &upperName) const
+{
+    for (const auto &[name, value] : properties) {
+        if (name == upperName)
+            return &value;
+    }
+    return nullptr;
+}
+
+void IncidenceSeriesProperties::set(const QByteArray &name, const QString &value)
+{
+    const QByteArray upper = name.toUpper();
+    for (auto &entry : properties) {
+        if (entry.first == upper) {
+            entry.second = value;
+            return;
+        }
+    }
+    properties.append({upper, value});
+}
+
+void IncidenceSeriesProperties::remove(const QByteArray &upperName)
+{
+    properties.removeIf([&](const std::pair<QByteArray, QString> &entry) { return entry.first == upperName; });
+}
+
+void IncidenceSeriesProperties::apply(icalcomponent *root, const QByteArray &upperName) const
+{
+    for (icalcomponent *c : IncidencePrivate::incidenceComponents(root)) {
+        for (const auto &[name, value] : properties) {
+            if (!upperName.isEmpty() && name != upperName)
+                continue;
+            while (icalproperty *p = findXProperty(c, name)) {
+                icalcomponent_remove_property(c, p);
+                icalproperty_free(p);
+            }
+            icalproperty *p = icalproperty_new_x(value.toUtf8().constData());
+            icalproperty_set_x_name(p, name.constData());
+            icalcomponent_add_property(c, p);
+        }
+    }
+}
+
 // ---- Incidence ----
 
 Incidence::Incidence() = default;
@@ -580,8 +625,23 @@ QString Incidence::customProperty(const QByteArray &name) const
 {
     if (isNull())
         return {};
+    if (s) {
+        if (const QString *value = s->find(name.toUpper()))
+            return *value;
+    }
     icalproperty *p = findXProperty(d->main, name);
     return p ? fromIcal(icalproperty_get_x(p)) : QString();
+}
+
+// A property set for the series is written into the object before the master's own value
+// of that name changes, so that the overrides keep it.
+void Incidence::takeSeriesProperty(const QByteArray &name)
+{
+    const QByteArray upper = name.toUpper();
+    if (!s || !s.constData()->find(upper))
+        return;
+    s->apply(d->root, upper);
+    s->remove(upper);
 }
 
 void Incidence::setCustomProperty(const QByteArray &name, const QString &value)
@@ -592,6 +652,7 @@ void Incidence::setCustomProperty(const QByteArray &name, const QString &value)
         qCWarning(lcCalendar) << "Refusing custom property without X- prefix:" << name;
         return;
     }
+    takeSeriesProperty(name);
     removeCustomProperty(name);
     icalproperty *p = icalproperty_new_x(value.toUtf8().constData());
     icalproperty_set_x_name(p, name.constData());
@@ -606,22 +667,16 @@ void Incidence::setSeriesCustomProperty(const QByteArray &name, const QString &v
         qCWarning(lcCalendar) << "Refusing custom property without X- prefix:" << name;
         return;
     }
-    const QByteArray text = value.toUtf8();
-    for (icalcomponent *c : IncidencePrivate::incidenceComponents(d->root)) {
-        while (icalproperty *p = findXProperty(c, name)) {
-            icalcomponent_remove_property(c, p);
-            icalproperty_free(p);
-        }
-        icalproperty *p = icalproperty_new_x(text.constData());
-        icalproperty_set_x_name(p, name.constData());
-        icalcomponent_add_property(c, p);
-    }
+    if (!s)
+        s = new IncidenceSeriesProperties;
+    s->set(name, value);
 }
 
 void Incidence::removeCustomProperty(const QByteArray &name)
 {
     if (isNull())
         return;
+    takeSeriesProperty(name);
     while (icalproperty *p = findXProperty(d->main, name)) {
         icalcomponent_remove_property(d->main, p);
         icalproperty_free(p);
@@ -739,7 +794,7 @@ QList<Incidence> Incidence::overrides() const
             continue;
         auto *copy = new IncidencePrivate(icalcomponent_new_clone(d->root), nullptr);
         copy->main = IncidencePrivate::incidenceComponents(copy->root).value(i);
-        result.append(Incidence(copy));
+        result.append(IncidenceAccess::create(copy, *this));
     }
     return result;
 }
@@ -795,6 +850,8 @@ QByteArray Incidence::toPayload() const
         return {};
     IcalErrorGuard guard;
     icalcomponent *root = icalcomponent_new_clone(d->root);
+    if (s)
+        s->apply(root);
     if (!icalcomponent_get_first_property(root, ICAL_VERSION_PROPERTY))
         icalcomponent_add_property(root, icalproperty_new_version("2.0"));
     if (!icalcomponent_get_first_property(root, ICAL_PRODID_PROPERTY))

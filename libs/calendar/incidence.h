@@ -11,6 +11,7 @@
 namespace Calendar
 {
 class IncidencePrivate;
+class IncidenceSeriesProperties;
 struct IncidenceAccess;
 
 // An event, to-do or journal entry: one iCalendar component with the calendar object it lives
@@ -37,7 +38,11 @@ public:
     Incidence &operator=(const Incidence &other);
     Incidence &operator=(Incidence &&other) noexcept;
     ~Incidence();
-    void swap(Incidence &other) noexcept { d.swap(other.d); }
+    void swap(Incidence &other) noexcept
+    {
+        d.swap(other.d);
+        s.swap(other.s);
+    }
 
     bool isNull() const;
     IncidenceType type() const;
@@ -71,7 +76,9 @@ public:
     void setCustomProperty(const QByteArray &name, const QString &value);
     void removeCustomProperty(const QByteArray &name);
     // Sets the property on every component of the object, the master and the overrides
-    // stored with it, so that each occurrence of the series carries it.
+    // stored with it, so that each occurrence of the series carries it. Copies nothing:
+    // the value is kept beside a shared object until it is written (toPayload()), which
+    // lets a reader tag many incidences it shares with a cache cheaply.
     void setSeriesCustomProperty(const QByteArray &name, const QString &value);
 
     // Recurrence of the master: RRULE texts, RDATE and EXDATE values.
@@ -103,9 +110,12 @@ protected:
     explicit Incidence(IncidencePrivate *dd);
 
     QSharedDataPointer<IncidencePrivate> d;
+    // What setSeriesCustomProperty() set (null until then).
+    QSharedDataPointer<IncidenceSeriesProperties> s;
 
 private:
     friend struct IncidenceAccess;
+    void takeSeriesProperty(const QByteArray &name);
 };
 } // namespace Calendar
 

@@ -59,10 +59,33 @@ bool canGenerateTimezone(const QByteArray &tzid);
 void dropGeneratedTimezones(icalcomponent *root);
 } // namespace Internal
 
+// Series-wide non-standard properties of an incidence (setSeriesCustomProperty), kept
+// beside its calendar object, which other incidences may share, instead of in it.
+class IncidenceSeriesProperties : public QSharedData
+{
+public:
+    // By upper-cased name, in the order they were set.
+    QList<std::pair<QByteArray, QString>> properties;
+
+    const QString *find(const QByteArray &upperName) const;
+    void set(const QByteArray &name, const QString &value);
+    void remove(const QByteArray &upperName);
+    // Writes one of them (or all, for an empty name) into every incidence component of
+    // root, replacing the properties of that name there.
+    void apply(icalcomponent *root, const QByteArray &upperName = {}) const;
+};
+
 // The model's internal way at an incidence's private data.
 struct IncidenceAccess
 {
     static const IncidencePrivate *get(const Incidence &incidence) { return incidence.d.constData(); }
     static Incidence create(IncidencePrivate *d) { return Incidence(d); }
+    // A component of the same series (an override): it carries the series' properties too.
+    static Incidence create(IncidencePrivate *d, const Incidence &series)
+    {
+        Incidence incidence(d);
+        incidence.s = series.s;
+        return incidence;
+    }
 };
 } // namespace Calendar

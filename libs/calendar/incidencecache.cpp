@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QMutex>
+#include <QThread>
 
 namespace Calendar
 {
@@ -18,18 +19,11 @@ constexpr qsizetype BytesPerEntry = 1024;
 struct Entry
 {
     QByteArray payload;
-    Incidence incidence; // never handed out
+    Incidence incidence;
+    IncidenceType type = IncidenceType::Event;
+    // The one thread that may read the parse; null until a thread asked for the incidence.
+    Qt::HANDLE owner = nullptr;
 };
-
-// A copy that shares nothing with the original: the caller may change it, and reading it
-// never touches the kept object's libical cursors.
-Incidence deepCopy(const Incidence &incidence)
-{
-    const IncidencePrivate *d = IncidenceAccess::get(incidence);
-    if (!d || !d->main)
-        return {};
-    return IncidenceAccess::create(new IncidencePrivate(*d));
-}
 
 Incidence parse(const QByteArray &payload)
 {
@@ -52,11 +46,13 @@ public:
         return entry && entry->payload == payload ? entry : nullptr;
     }
 
-    void insert(qint64 key, const QByteArray &payload, const Incidence &incidence)
+    // A parse this thread made and nobody else has seen yet.
+    void insert(qint64 key, const QByteArray &payload, const Incidence &incidence, Qt::HANDLE owner)
     {
+        auto *entry = new Entry{payload, incidence, incidence.type(), owner};
         QMutexLocker locker(&mutex);
         // QCache refuses (and deletes) an entry dearer than its whole capacity.
-        entries.insert(key, new Entry{payload, incidence}, costOf(payload));
+        entries.insert(key, entry, costOf(payload));
     }
 
     mutable QMutex mutex;
@@ -85,37 +81,45 @@ qsizetype IncidenceCache::defaultCapacity()
 
 Incidence IncidenceCache::incidence(qint64 key, const QByteArray &payload)
 {
+    const Qt::HANDLE thread = QThread::currentThreadId();
     {
         QMutexLocker locker(&d->mutex);
-        if (const Entry *entry = d->find(key, payload))
-            return deepCopy(entry->incidence);
+        if (Entry *entry = d->find(key, payload)) {
+            if (entry->incidence.isNull())
+                return {};
+            if (!entry->owner)
+                entry->owner = thread;
+            if (entry->owner == thread)
+                return entry->incidence;
+            // Kept for its owner: this thread reads a parse of its own (and keeps none).
+            locker.unlock();
+            return parse(payload);
+        }
     }
-    // Parsed outside the lock: other threads' lookups need not wait for it. Until it is
-    // inserted the new incidence belongs to this thread alone, so copying it needs no lock.
+    // Parsed outside the lock: other threads' lookups need not wait for it.
     const Incidence parsed = parse(payload);
-    Incidence copy = deepCopy(parsed);
-    d->insert(key, payload, parsed);
-    return copy;
+    d->insert(key, payload, parsed, thread);
+    return parsed;
 }
 
 bool IncidenceCache::type(qint64 key, const QByteArray &payload, IncidenceType *type)
 {
-    Incidence parsed;
     {
         QMutexLocker locker(&d->mutex);
         if (const Entry *entry = d->find(key, payload)) {
             if (entry->incidence.isNull())
                 return false;
             if (type)
-                *type = entry->incidence.type();
+                *type = entry->type;
             return true;
         }
     }
-    parsed = parse(payload);
+    const Incidence parsed = parse(payload);
     const bool found = !parsed.isNull();
     if (found && type)
         *type = parsed.type();
-    d->insert(key, payload, parsed);
+    // Nobody's yet: the first thread to ask for the incidence gets to share it.
+    d->insert(key, payload, parsed, nullptr);
     return found;
 }
 

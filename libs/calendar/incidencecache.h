@@ -16,9 +16,11 @@ class IncidenceCachePrivate;
 // other bytes under the same key parses again and replaces the entry, so a stale entry is
 // never returned, whoever changed the object.
 //
-// Thread-safe. Every lookup returns an incidence of its own (a copy of the kept one), which
-// the caller may change and use on its thread; the kept incidences are never handed out,
-// since libical's objects are not safe to read from two threads at once.
+// Thread-safe. An entry's parse is shared with the incidences handed out, like any copy of
+// an Incidence: nothing is copied until one of them changes (tagging one through
+// setSeriesCustomProperty() copies nothing at all). libical's objects are not safe to read
+// from two threads at once, so an entry shares its parse with one thread only, the first
+// that asked for it; another thread gets an incidence parsed anew from the kept bytes.
 //
 // The kept incidences carry no VTIMEZONE for zones the model can generate (exact IANA
 // names): those names are read with the system's tzdata anyway, and toPayload() writes the
@@ -37,9 +39,11 @@ public:
     static qsizetype defaultCapacity();
 
     // The incidence `payload` holds (see Incidence::fromPayload), a null one when it holds
-    // none; parsed only when `key` has no entry for these bytes yet.
+    // none; parsed only when `key` has no entry for these bytes yet (or the entry belongs
+    // to another thread).
     Incidence incidence(qint64 key, const QByteArray &payload);
-    // The kind of incidence `payload` holds, without making a copy; false when it holds none.
+    // The kind of incidence `payload` holds; false when it holds none. Parses (and keeps the
+    // parse for whichever thread asks for the incidence first) when there is no entry yet.
     bool type(qint64 key, const QByteArray &payload, IncidenceType *type);
 
     void remove(qint64 key);

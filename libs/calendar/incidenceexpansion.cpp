@@ -65,7 +65,7 @@ IncidenceExpansion::IncidenceExpansion(const Incidence &incidence, const QTimeZo
             return incidence;
         auto *copy = new IncidencePrivate(icalcomponent_new_clone(d->root), nullptr);
         copy->main = IncidencePrivate::incidenceComponents(copy->root).value(index);
-        return IncidenceAccess::create(copy);
+        return IncidenceAccess::create(copy, incidence);
     };
 
     if (mainIsOverride) {

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <optional>
+
 namespace Calendar::Internal
 {
 namespace
@@ -71,6 +73,58 @@ QTimeZone windowsZone(const QByteArray &name)
         it = cache.windows.insert(name, iana.isEmpty() ? QTimeZone() : QTimeZone(iana));
     }
     return *it;
+}
+
+// The UTC offset a zone keeps from a day before `day` (UTC) to two days after it, when no
+// transition falls in that span, by zone and day. A wall-clock time of `day` (offsets stay
+// within 14 hours) is then read by subtracting it; times near a transition go through
+// QDateTime, whose zone arithmetic is the dearest part of listing a period otherwise.
+class SteadyOffsets
+{
+public:
+    std::optional<int> at(const QTimeZone &zone, qint64 julianDay)
+    {
+        const std::pair<QByteArray, qint64> key{zone.id(), julianDay};
+        QMutexLocker locker(&mMutex);
+        const auto it = mOffsets.constFind(key);
+        if (it != mOffsets.constEnd())
+            return *it;
+        locker.unlock();
+        const std::optional<int> offset = compute(zone, julianDay);
+        locker.relock();
+        // Bounded: a process reads a few zones over a few years of days.
+        if (mOffsets.size() > 200000)
+            mOffsets.clear();
+        mOffsets.insert(key, offset);
+        return offset;
+    }
+
+private:
+    static std::optional<int> compute(const QTimeZone &zone, qint64 julianDay)
+    {
+        if (!zone.hasTransitions())
+            return std::nullopt;
+        const qint64 dayStart = (julianDay - UnixEpochJulianDay) * SecondsPerDay;
+        const QDateTime from = QDateTime::fromSecsSinceEpoch(dayStart - SecondsPerDay, QTimeZone::utc());
+        const QTimeZone::OffsetData next = zone.nextTransition(from);
+        if (next.atUtc.isValid() && next.atUtc.toSecsSinceEpoch() < dayStart + 2 * SecondsPerDay)
+            return std::nullopt;
+        return zone.offsetFromUtc(from);
+    }
+
+    QMutex mMutex;
+    QHash<std::pair<QByteArray, qint64>, std::optional<int>> mOffsets;
+};
+
+SteadyOffsets &steadyOffsets()
+{
+    static SteadyOffsets offsets;
+    return offsets;
+}
+
+qint64 floorDays(qint64 seconds)
+{
+    return seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
 }
 
 void reportUnknownTzid(const QByteArray &tzid)
@@ -185,6 +239,8 @@ qint64 TimeContext::toUtc(const WallTime &wall, const Zone &zone) const
     case Zone::Kind::Qt:
         if (!zone.qtZone.isValid())
             return wall.key();
+        if (const std::optional<int> offset = steadyOffsets().at(zone.qtZone, wall.date.toJulianDay()))
+            return wall.key() - *offset;
         return QDateTime(wall.date, wall.time(), zone.qtZone).toSecsSinceEpoch();
     case Zone::Kind::VTimezone: {
         icaltimetype t = wall.toIcal(false);
@@ -203,6 +259,8 @@ WallTime TimeContext::toWall(qint64 utc, const Zone &zone) const
     case Zone::Kind::Qt:
         if (!zone.qtZone.isValid())
             return WallTime::fromKey(utc);
+        if (const std::optional<int> offset = steadyOffsets().at(zone.qtZone, floorDays(utc) + UnixEpochJulianDay))
+            return WallTime::fromKey(utc + *offset);
         return WallTime::fromDateTime(QDateTime::fromSecsSinceEpoch(utc, zone.qtZone));
     case Zone::Kind::VTimezone: {
         icaltimezone *utcZone = icaltimezone_get_utc_timezone();
@@ -234,6 +292,8 @@ QDateTime TimeContext::toDateTime(qint64 utc, const Zone &zone) const
 
 qint64 TimeContext::startOfDay(const QDate &date) const
 {
+    if (const std::optional<int> offset = steadyOffsets().at(mFloatingZone, date.toJulianDay()))
+        return WallTime{date, 0}.key() - *offset;
     return date.startOfDay(mFloatingZone).toSecsSinceEpoch();
 }
 } // namespace Calendar::Internal

@@ -46,11 +46,15 @@ private Q_SLOTS:
         const QByteArray payload = eventPayload("Review");
         Incidence first = cache.incidence(7, payload);
         QCOMPARE(first.summary(), u"Review"_s);
+        first.setSeriesCustomProperty("X-SERIES", u"1"_s);
+        const Incidence tagged = cache.incidence(7, payload);
+        QVERIFY(tagged.customProperty("X-SERIES").isEmpty());
         first.setSummary(u"Changed by the first reader"_s);
         first.setCustomProperty("X-TAG", u"1"_s);
         const Incidence second = cache.incidence(7, payload);
         QCOMPARE(second.summary(), u"Review"_s);
         QVERIFY(second.customProperty("X-TAG").isEmpty());
+        QCOMPARE(first.customProperty("X-SERIES"), u"1"_s);
         QCOMPARE(cache.count(), 1);
     }
 
