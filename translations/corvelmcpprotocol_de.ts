@@ -2,6 +2,42 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>CalendarArguments</name>
+    <message>
+        <source>Argument %1 must be an ISO 8601 date or date-time</source>
+        <translation>Argument %1 muss ein Datum oder eine Datums-/Zeitangabe nach ISO 8601 sein</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarEventsTool</name>
+    <message>
+        <source>Calendar Events</source>
+        <translation>Kalendertermine</translation>
+    </message>
+    <message>
+        <source>Argument end must be after start</source>
+        <translation>Argument end muss nach start liegen</translation>
+    </message>
+    <message>
+        <source>Period must not exceed %1 days</source>
+        <translation>Der Zeitraum darf höchstens %1 Tage umfassen</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarEventsToolJob</name>
+    <message>
+        <source>No event between %1 and %2</source>
+        <translation>Kein Termin zwischen %1 und %2</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarToolJobBase</name>
+    <message>
+        <source>Calendar fetch failed: %1</source>
+        <translation>Abruf der Kalender fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
     <name>ContactSearchTool</name>
     <message>
         <source>Search Contacts</source>
@@ -54,6 +90,24 @@
     <message>
         <source>No address book found</source>
         <translation>Kein Adressbuch gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>ListCalendarsTool</name>
+    <message>
+        <source>List Calendars</source>
+        <translation>Kalender auflisten</translation>
+    </message>
+</context>
+<context>
+    <name>ListCalendarsToolJob</name>
+    <message>
+        <source>Calendar fetch failed: %1</source>
+        <translation>Abruf der Kalender fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No calendar found</source>
+        <translation>Kein Kalender gefunden</translation>
     </message>
 </context>
 <context>
