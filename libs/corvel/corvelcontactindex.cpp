@@ -71,12 +71,16 @@ public:
 
     bool prepare(StoreOutcome &out)
     {
-        return mSession.prepare(mInsertTerm,
-                                u"INSERT OR IGNORE INTO contact_terms (item_id, kind, folded) VALUES (?, ?, ?)"_s,
-                                out) &&
-            mSession.prepare(mInsertText, u"INSERT INTO contact_text (rowid, name, email) VALUES (?, ?, ?)"_s, out) &&
-            mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = ?"_s, out) &&
-            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = ?"_s, out);
+        // Named placeholders: QSqlQuery's positional bindValue formats a placeholder name for
+        // every call, which on an import cost more than the inserts of the term rows.
+        return mSession.prepare(
+                   mInsertTerm,
+                   u"INSERT OR IGNORE INTO contact_terms (item_id, kind, folded) VALUES (:id, :kind, :folded)"_s,
+                   out) &&
+            mSession.prepare(mInsertText,
+                             u"INSERT INTO contact_text (rowid, name, email) VALUES (:id, :name, :email)"_s, out) &&
+            mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = :id"_s, out) &&
+            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out);
     }
 
     bool add(Item::Id id, const Item &item, StoreOutcome &out) override
@@ -88,11 +92,12 @@ public:
         if (names.isEmpty() && emails.isEmpty() && uids.isEmpty()) {
             return true;
         }
+        const QVariant itemId(id);
+        mInsertTerm.bindValue(mIdHolder, itemId);
         auto insertTerms = [&](const QStringList &values, TermKind kind) {
+            mInsertTerm.bindValue(mKindHolder, int(kind));
             for (const QString &value : values) {
-                mInsertTerm.bindValue(0, id);
-                mInsertTerm.bindValue(1, int(kind));
-                mInsertTerm.bindValue(2, value);
+                mInsertTerm.bindValue(mFoldedHolder, value);
                 if (!mSession.exec(mInsertTerm, out)) {
                     return false;
                 }
@@ -102,21 +107,26 @@ public:
         if (!insertTerms(names, NameTerm) || !insertTerms(emails, EmailTerm) || !insertTerms(uids, UidTerm)) {
             return false;
         }
-        mInsertText.bindValue(0, id);
-        mInsertText.bindValue(1, withoutContained(names).join(TermSeparator));
-        mInsertText.bindValue(2, withoutContained(emails).join(TermSeparator));
+        mInsertText.bindValue(mIdHolder, itemId);
+        mInsertText.bindValue(mNameHolder, withoutContained(names).join(TermSeparator));
+        mInsertText.bindValue(mEmailHolder, withoutContained(emails).join(TermSeparator));
         return mSession.exec(mInsertText, out);
     }
 
     bool remove(Item::Id id, StoreOutcome &out) override
     {
-        mDeleteTerms.bindValue(0, id);
-        mDeleteText.bindValue(0, id);
+        mDeleteTerms.bindValue(mIdHolder, id);
+        mDeleteText.bindValue(mIdHolder, id);
         return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out);
     }
 
 private:
     StoreSession &mSession;
+    const QString mIdHolder = u":id"_s;
+    const QString mKindHolder = u":kind"_s;
+    const QString mFoldedHolder = u":folded"_s;
+    const QString mNameHolder = u":name"_s;
+    const QString mEmailHolder = u":email"_s;
     QSqlQuery mInsertTerm;
     QSqlQuery mInsertText;
     QSqlQuery mDeleteTerms;
