@@ -2,8 +2,10 @@
 
 #include "incidence_p.h"
 
-#include <QCache>
+#include <QHash>
+#include <QList>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QThread>
 
 namespace Calendar
@@ -15,6 +17,8 @@ namespace
 // on typical events; an estimate, only meant to keep the bound meaningful.
 constexpr qsizetype BytesPerPayloadByte = 4;
 constexpr qsizetype BytesPerEntry = 1024;
+// When full, one newcomer in this many takes the place of an entry (see insert()).
+constexpr int AdmitOneIn = 8;
 
 struct Entry
 {
@@ -23,6 +27,8 @@ struct Entry
     IncidenceType type = IncidenceType::Event;
     // The one thread that may read the parse; null until a thread asked for the incidence.
     Qt::HANDLE owner = nullptr;
+    qsizetype cost = 0;
+    qsizetype slot = 0; // its place in IncidenceCachePrivate::keys
 };
 
 Incidence parse(const QByteArray &payload)
@@ -42,27 +48,71 @@ public:
     // Under mutex: the entry of key when it was parsed from these bytes.
     Entry *find(qint64 key, const QByteArray &payload)
     {
-        Entry *entry = entries.object(key);
-        return entry && entry->payload == payload ? entry : nullptr;
+        const auto it = entries.find(key);
+        return it != entries.end() && it->payload == payload ? &*it : nullptr;
     }
 
     // A parse this thread made and nobody else has seen yet.
     void insert(qint64 key, const QByteArray &payload, const Incidence &incidence, Qt::HANDLE owner)
     {
-        auto *entry = new Entry{payload, incidence, incidence.type(), owner};
+        Entry entry{payload, incidence, incidence.type(), owner, costOf(payload), 0};
         QMutexLocker locker(&mutex);
-        // QCache refuses (and deletes) an entry dearer than its whole capacity.
-        entries.insert(key, entry, costOf(payload));
+        ++parses;
+        remove(key);
+        if (entry.cost > capacity)
+            return;
+        // With no room left, a newcomer gets in only now and then, in place of an entry
+        // chosen at random. The calendars are read whole, in the same order at every call:
+        // evicting the least recently used entry would always evict the one needed next,
+        // and letting every newcomer in would still throw out most of what the next read
+        // needs. So a calendar larger than the room keeps finding about as much of itself
+        // as fits, while entries nobody reads any more still age out.
+        if (totalCost + entry.cost > capacity && random.bounded(AdmitOneIn) != 0)
+            return;
+        while (totalCost + entry.cost > capacity && !keys.isEmpty())
+            remove(keys.at(random.bounded(keys.size())));
+        entry.slot = keys.size();
+        keys.append(key);
+        totalCost += entry.cost;
+        entries.insert(key, std::move(entry));
+    }
+
+    void remove(qint64 key)
+    {
+        const auto it = entries.find(key);
+        if (it == entries.end())
+            return;
+        const qsizetype slot = it->slot;
+        totalCost -= it->cost;
+        entries.erase(it);
+        // The last key takes the freed place.
+        const qint64 last = keys.takeLast();
+        if (slot < keys.size()) {
+            keys[slot] = last;
+            entries[last].slot = slot;
+        }
+    }
+
+    void clear()
+    {
+        entries.clear();
+        keys.clear();
+        totalCost = 0;
     }
 
     mutable QMutex mutex;
-    QCache<qint64, Entry> entries;
+    QHash<qint64, Entry> entries;
+    QList<qint64> keys;
+    qsizetype totalCost = 0;
+    qsizetype capacity = 0;
+    qsizetype parses = 0;
+    QRandomGenerator random{20261014};
 };
 
 IncidenceCache::IncidenceCache(qsizetype capacity)
     : d(std::make_unique<IncidenceCachePrivate>())
 {
-    d->entries.setMaxCost(capacity);
+    d->capacity = capacity;
 }
 
 IncidenceCache::~IncidenceCache() = default;
@@ -126,13 +176,13 @@ bool IncidenceCache::type(qint64 key, const QByteArray &payload, IncidenceType *
 void IncidenceCache::remove(qint64 key)
 {
     QMutexLocker locker(&d->mutex);
-    d->entries.remove(key);
+    d->remove(key);
 }
 
 void IncidenceCache::clear()
 {
     QMutexLocker locker(&d->mutex);
-    d->entries.clear();
+    d->clear();
 }
 
 qsizetype IncidenceCache::count() const
@@ -144,18 +194,26 @@ qsizetype IncidenceCache::count() const
 qsizetype IncidenceCache::cost() const
 {
     QMutexLocker locker(&d->mutex);
-    return d->entries.totalCost();
+    return d->totalCost;
 }
 
 qsizetype IncidenceCache::capacity() const
 {
     QMutexLocker locker(&d->mutex);
-    return d->entries.maxCost();
+    return d->capacity;
 }
 
 void IncidenceCache::setCapacity(qsizetype capacity)
 {
     QMutexLocker locker(&d->mutex);
-    d->entries.setMaxCost(capacity);
+    d->capacity = capacity;
+    while (d->totalCost > d->capacity && !d->keys.isEmpty())
+        d->remove(d->keys.at(d->random.bounded(d->keys.size())));
+}
+
+qsizetype IncidenceCache::parses() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->parses;
 }
 } // namespace Calendar

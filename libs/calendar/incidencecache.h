@@ -24,8 +24,9 @@ class IncidenceCachePrivate;
 //
 // The kept incidences carry no VTIMEZONE for zones the model can generate (exact IANA
 // names): those names are read with the system's tzdata anyway, and toPayload() writes the
-// definitions back. Bounded: the least recently used entries go once the estimated memory
-// of all entries passes the capacity.
+// definitions back. Bounded by the estimated memory of all entries: once full, a new entry
+// only now and then takes the place of one chosen at random, so that a store larger than
+// the room, read whole at every call, still finds most of what fits.
 class IncidenceCache
 {
 public:
@@ -54,6 +55,8 @@ public:
     qsizetype cost() const;
     qsizetype capacity() const;
     void setCapacity(qsizetype capacity);
+    // How many payloads were parsed into entries so far.
+    qsizetype parses() const;
 
 private:
     std::unique_ptr<IncidenceCachePrivate> d;

@@ -122,15 +122,43 @@ private Q_SLOTS:
             QVERIFY(!cache.incidence(key, payload).isNull());
         }
         QVERIFY(cache.count() < 2000);
+        QVERIFY(cache.count() > 0);
         QVERIFY(cache.cost() <= cache.capacity());
-        // The most recent entries stay.
-        const qsizetype before = cache.count();
-        cache.incidence(1999, payload);
-        QCOMPARE(cache.count(), before);
-        cache.remove(1999);
-        QCOMPARE(cache.count(), before - 1);
+        cache.setCapacity(cache.capacity() / 2);
+        QVERIFY(cache.cost() <= cache.capacity());
         cache.clear();
         QCOMPARE(cache.count(), 0);
+        QCOMPARE(cache.cost(), 0);
+        cache.incidence(1, payload);
+        cache.remove(1);
+        QCOMPARE(cache.count(), 0);
+    }
+
+    // A calendar larger than the room, read whole in the same order again and again (as the
+    // calendar tools do): most of it is still found. Evicting the least recently used entry
+    // would evict, at every read, the one needed next and parse everything again.
+    void largerThanTheRoom()
+    {
+        const QByteArray payload = eventPayload("Large");
+        IncidenceCache cache(0);
+        QVERIFY(!cache.incidence(0, payload).isNull());
+        QCOMPARE(cache.count(), 0); // nothing fits in no room
+        // Room for half of the calendar.
+        constexpr qint64 keys = 1000;
+        cache.setCapacity(keys / 2 * (payload.size() * 4 + 1024));
+        for (qint64 key = 0; key < keys; ++key) {
+            cache.incidence(key, payload);
+        }
+        const qsizetype firstPass = cache.parses();
+        QCOMPARE(firstPass, qsizetype(keys) + 1);
+        for (int pass = 0; pass < 3; ++pass) {
+            for (qint64 key = 0; key < keys; ++key) {
+                QCOMPARE(cache.incidence(key, payload).summary(), u"Large"_s);
+            }
+        }
+        const qsizetype reparsed = (cache.parses() - firstPass) / 3;
+        // About the half that does not fit; all of it, were the least recently used evicted.
+        QVERIFY2(reparsed < keys * 6 / 10, qPrintable(QString::number(reparsed)));
     }
 
     // Readers on several threads at once, each with its own copies of the same entries:
