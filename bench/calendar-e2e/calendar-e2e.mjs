@@ -154,10 +154,12 @@ try {
     const server = await sandbox.startServer({ env: { TZ: zone } });
     const client = await sandbox.connect(server.url);
     const rssIdle = peakRss(server.pid);
-    // Periods move through the year, a week at a time, so that each call lists other days.
+    // Periods move through the year, a week at a time, so that each call lists other days:
+    // a Monday and the Sunday after it (a date as the end includes that day).
+    const isoDay = (date) => date.toISOString().slice(0, 10);
     const period = (n) => {
         const start = new Date(Date.UTC(2027, 0, 4) + (n % 50) * 7 * 86400000);
-        return { start: start.toISOString().slice(0, 10), end: day(hours(start, 24 * 6)).replace(/(\d{4})(\d\d)(\d\d)/, '$1-$2-$3') };
+        return { start: isoDay(start), end: isoDay(hours(start, 24 * 6)) };
     };
     const call = async (n) => {
         const begin = process.hrtime.bigint();
@@ -183,8 +185,8 @@ try {
     console.log(`events: ${eventCount} (10 % recurring), imported in ${importSeconds.toFixed(1)} s`);
     console.log(`calendar_events, first call (nothing parsed yet): ${first.ms.toFixed(1)} ms`);
     console.log(
-        `calendar_events, 7-day periods: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms over ${calls} calls, ` +
-            `${(lines / calls).toFixed(0)} lines per answer (goal: under 150 ms)`,
+        `calendar_events, 7-day periods: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
+            `over ${calls} calls, ${(lines / calls).toFixed(0)} lines per answer (goal: under 150 ms)`,
     );
     console.log(
         `server peak RSS: ${peakRss(server.pid).toFixed(1)} MiB (${rssIdle.toFixed(1)} MiB before the first call; ` +
