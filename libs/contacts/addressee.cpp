@@ -470,14 +470,20 @@ void Addressee::setNameFromString(const QString &name)
 
 QString Addressee::assembledName() const
 {
-    QStringList parts;
+    const VCardProperty *n = d->first(u"N"_s);
+    if (!n) {
+        return {};
+    }
+    // One split for all parts: this runs for every card the contact index writes.
+    const QList<QStringView> parts = VCardText::splitEscaped(n->value(), u';');
+    QStringList kept;
     for (int part : {Prefix, GivenName, AdditionalName, FamilyName, Suffix}) {
-        const QString text = d->namePart(part).trimmed();
+        const QString text = part < parts.size() ? VCardText::unescape(parts[part]).trimmed() : QString();
         if (!text.isEmpty()) {
-            parts.append(text);
+            kept.append(text);
         }
     }
-    return parts.join(u' ');
+    return kept.join(u' ');
 }
 
 QString Addressee::realName() const
@@ -587,12 +593,25 @@ QDateTime Addressee::birthday() const
     return {};
 }
 
+QDate Addressee::birthdayDate() const
+{
+    for (const VCardProperty &property : d->properties) {
+        if (property.name() == u"BDAY") {
+            const QDate date = VCardDate::parseDate(property.value());
+            if (date.isValid()) {
+                return date;
+            }
+        }
+    }
+    return {};
+}
+
 bool Addressee::birthdayHasTime() const
 {
     for (const VCardProperty &property : d->properties) {
         if (property.name() == u"BDAY") {
             bool hasTime = false;
-            if (VCardDate::parse(property.value(), &hasTime).isValid()) {
+            if (VCardDate::parseDate(property.value(), &hasTime).isValid()) {
                 return hasTime;
             }
         }

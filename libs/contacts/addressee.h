@@ -99,6 +99,9 @@ public:
     // The first BDAY that is a date or date-time. A date alone is local midnight with
     // birthdayHasTime() false. A BDAY without year (--0203) or given as text is not valid.
     QDateTime birthday() const;
+    // birthday().date() without building a local-time QDateTime for a date alone (which
+    // looks up the system's time zone): the date as written.
+    QDate birthdayDate() const;
     bool birthdayHasTime() const;
     // A date without time; a null date removes the birthday.
     void setBirthday(const QDate &date);

@@ -20,7 +20,37 @@ int number(QStringView text)
 {
     return text.toInt();
 }
+
+// The date of "19850415" or "1985-04-15"; invalid for anything else and for year 0, which
+// is how 4.0 writers sometimes say "no year": no birthday we can show.
+QDate readDate(QStringView datePart)
+{
+    QDate date;
+    if (datePart.size() == 8 && allDigits(datePart)) {
+        date = QDate(number(datePart.sliced(0, 4)), number(datePart.sliced(4, 2)), number(datePart.sliced(6, 2)));
+    } else if (datePart.size() == 10 && datePart[4] == u'-' && datePart[7] == u'-' &&
+               allDigits(datePart.sliced(0, 4)) && allDigits(datePart.sliced(5, 2)) &&
+               allDigits(datePart.sliced(8, 2))) {
+        date = QDate(number(datePart.sliced(0, 4)), number(datePart.sliced(5, 2)), number(datePart.sliced(8, 2)));
+    }
+    return date.isValid() && date.year() > 0 ? date : QDate();
+}
 } // namespace
+
+QDate parseDate(QStringView text, bool *hasTime)
+{
+    text = text.trimmed();
+    if (text.contains(u'T', Qt::CaseInsensitive)) {
+        const QDateTime dateTime = parse(text, hasTime);
+        return dateTime.isValid() ? dateTime.date() : QDate();
+    }
+    // A date alone needs no QDateTime: local midnight would cost a look at the system's
+    // time zone for every card.
+    if (hasTime) {
+        *hasTime = false;
+    }
+    return readDate(text);
+}
 
 QDateTime parse(QStringView text, bool *hasTime)
 {
@@ -32,16 +62,8 @@ QDateTime parse(QStringView text, bool *hasTime)
     const QStringView datePart = t < 0 ? text : text.first(t);
     const QStringView timePart = t < 0 ? QStringView() : text.sliced(t + 1);
 
-    QDate date;
-    if (datePart.size() == 8 && allDigits(datePart)) {
-        date = QDate(number(datePart.sliced(0, 4)), number(datePart.sliced(4, 2)), number(datePart.sliced(6, 2)));
-    } else if (datePart.size() == 10 && datePart[4] == u'-' && datePart[7] == u'-' &&
-               allDigits(datePart.sliced(0, 4)) && allDigits(datePart.sliced(5, 2)) &&
-               allDigits(datePart.sliced(8, 2))) {
-        date = QDate(number(datePart.sliced(0, 4)), number(datePart.sliced(5, 2)), number(datePart.sliced(8, 2)));
-    }
-    // Year 0 is how 4.0 writers sometimes say "no year"; it is no birthday we can show.
-    if (!date.isValid() || date.year() <= 0) {
+    const QDate date = readDate(datePart);
+    if (!date.isValid()) {
         return {};
     }
     if (t < 0) {

@@ -282,6 +282,8 @@ private Q_SLOTS:
         QTest::newRow("UTC time") << "1953-10-15T23:10:00Z"_ba << QDate(1953, 10, 15) << true;
         QTest::newRow("offset, no seconds") << "20090808T1430-0500"_ba << QDate(2009, 8, 8) << true;
         QTest::newRow("fraction") << "2001-02-03T04:05:06.789+01:00"_ba << QDate(2001, 2, 3) << true;
+        QTest::newRow("local time") << "19850415T1020"_ba << QDate(1985, 4, 15) << true;
+        QTest::newRow("offset out of range") << "19850415T1020+1500"_ba << QDate() << false;
         QTest::newRow("no year") << "--0203"_ba << QDate() << false;
         QTest::newRow("year zero") << "0000"_ba << QDate() << false;
         QTest::newRow("text") << "circa 1800"_ba << QDate() << false;
@@ -297,6 +299,7 @@ private Q_SLOTS:
         const Addressee addressee = parse("3.0", "FN:B\r\nBDAY:" + value);
         QCOMPARE(addressee.birthday().isValid(), date.isValid());
         QCOMPARE(addressee.birthday().date(), date);
+        QCOMPARE(addressee.birthdayDate(), date);
         QCOMPARE(addressee.birthdayHasTime(), hasTime);
     }
 
