@@ -177,7 +177,10 @@ bool StoreSession::checkAndUpgrade(StoreOutcome &out)
     }
 
     // Connection settings; journal_mode persists in the file, the others are per connection.
-    if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out)) {
+    // Sorts stay in memory: a fetch of every event from the root sorts their payloads, which
+    // SQLite would otherwise write to a temporary file and read back at each call.
+    if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out) ||
+        !run(u"PRAGMA temp_store = MEMORY"_s, out)) {
         return false;
     }
     if (version == Schema::Version) {
