@@ -11,6 +11,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace Corvel
@@ -73,12 +76,12 @@ public:
     {
         // Named placeholders: QSqlQuery's positional bindValue formats a placeholder name for
         // every call, which on an import cost more than the inserts of the term rows.
-        return mSession.prepare(
-                   mInsertTerm,
-                   u"INSERT OR IGNORE INTO contact_terms (item_id, kind, folded) VALUES (:id, :kind, :folded)"_s,
-                   out) &&
-            mSession.prepare(mInsertText,
-                             u"INSERT INTO contact_text (rowid, name, email) VALUES (:id, :name, :email)"_s, out) &&
+        for (qsizetype row = 0; row < MaxTermRows; ++row) {
+            const QString n = QString::number(row);
+            mTermHolders.append({u":i"_s + n, u":k"_s + n, u":f"_s + n});
+        }
+        return mSession.prepare(mInsertText,
+                                u"INSERT INTO contact_text (rowid, name, email) VALUES (:id, :name, :email)"_s, out) &&
             mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = :id"_s, out) &&
             mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out);
     }
@@ -93,18 +96,18 @@ public:
             return true;
         }
         const QVariant itemId(id);
-        mInsertTerm.bindValue(mIdHolder, itemId);
-        auto insertTerms = [&](const QStringList &values, TermKind kind) {
-            mInsertTerm.bindValue(mKindHolder, int(kind));
-            for (const QString &value : values) {
-                mInsertTerm.bindValue(mFoldedHolder, value);
-                if (!mSession.exec(mInsertTerm, out)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        if (!insertTerms(names, NameTerm) || !insertTerms(emails, EmailTerm) || !insertTerms(uids, UidTerm)) {
+        QList<std::pair<TermKind, const QString *>> rows;
+        rows.reserve(names.size() + emails.size() + uids.size());
+        for (const QString &name : names) {
+            rows.append({NameTerm, &name});
+        }
+        for (const QString &email : emails) {
+            rows.append({EmailTerm, &email});
+        }
+        for (const QString &uid : uids) {
+            rows.append({UidTerm, &uid});
+        }
+        if (!insertTermRows(itemId, rows, out)) {
             return false;
         }
         mInsertText.bindValue(mIdHolder, itemId);
@@ -121,13 +124,65 @@ public:
     }
 
 private:
+    // A card has a few terms; one statement for all of them saves most of what a statement
+    // costs apart from its rows.
+    static constexpr qsizetype MaxTermRows = 8;
+
+    struct TermHolders
+    {
+        QString id;
+        QString kind;
+        QString folded;
+    };
+
+    // Prepared on first use: the statement that inserts `rows` term rows.
+    QSqlQuery *termInsert(qsizetype rows, StoreOutcome &out)
+    {
+        QSqlQuery &query = mInsertTerms[rows - 1];
+        if (!mTermInsertPrepared[rows - 1]) {
+            QString sql = u"INSERT OR IGNORE INTO contact_terms (item_id, kind, folded) VALUES "_s;
+            for (qsizetype row = 0; row < rows; ++row) {
+                const TermHolders &holders = mTermHolders.at(row);
+                sql +=
+                    (row ? u", ("_s : u"("_s) + holders.id + u", "_s + holders.kind + u", "_s + holders.folded + u')';
+            }
+            if (!mSession.prepare(query, sql, out)) {
+                return nullptr;
+            }
+            mTermInsertPrepared[rows - 1] = true;
+        }
+        return &query;
+    }
+
+    bool insertTermRows(const QVariant &itemId, const QList<std::pair<TermKind, const QString *>> &rows,
+                        StoreOutcome &out)
+    {
+        for (qsizetype first = 0; first < rows.size(); first += MaxTermRows) {
+            const qsizetype count = std::min(MaxTermRows, rows.size() - first);
+            QSqlQuery *query = termInsert(count, out);
+            if (!query) {
+                return false;
+            }
+            for (qsizetype row = 0; row < count; ++row) {
+                const TermHolders &holders = mTermHolders.at(row);
+                query->bindValue(holders.id, itemId);
+                query->bindValue(holders.kind, int(rows.at(first + row).first));
+                query->bindValue(holders.folded, *rows.at(first + row).second);
+            }
+            if (!mSession.exec(*query, out)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     StoreSession &mSession;
     const QString mIdHolder = u":id"_s;
-    const QString mKindHolder = u":kind"_s;
-    const QString mFoldedHolder = u":folded"_s;
     const QString mNameHolder = u":name"_s;
     const QString mEmailHolder = u":email"_s;
-    QSqlQuery mInsertTerm;
+    QList<TermHolders> mTermHolders;
+    std::array<QSqlQuery, MaxTermRows> mInsertTerms;
+    std::array<bool, MaxTermRows> mTermInsertPrepared{};
     QSqlQuery mInsertText;
     QSqlQuery mDeleteTerms;
     QSqlQuery mDeleteText;

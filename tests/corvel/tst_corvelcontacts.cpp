@@ -118,6 +118,7 @@ private Q_SLOTS:
     void search_data();
     void search();
     void searchLimit();
+    void cardWithManyTerms();
     void indexFollowsChanges();
     void groupSearch();
     void groupExpand();
@@ -293,6 +294,25 @@ void TestCorvelContacts::searchLimit()
     QCOMPARE(
         searchNames(ContactSearchJob::Criterion::Email, ContactSearchJob::Match::Contains, u"example"_s, nullptr, 2),
         (QStringList{u"Jürgen Ärger"_s, u"Σοφία Παπαδοπούλου"_s}));
+}
+
+void TestCorvelContacts::cardWithManyTerms()
+{
+    // More names and addresses than the index writes in one statement: every one of them
+    // must still be found, and found once.
+    const Collection book = addressBook();
+    QStringList emails;
+    for (int i = 0; i < 19; ++i) {
+        emails << u"many%1@example.org"_s.arg(i);
+    }
+    QVERIFY(storeContact(contact(u"Many Addresses"_s, emails, u"Manni"_s), book).isValid());
+    using C = ContactSearchJob::Criterion;
+    using M = ContactSearchJob::Match;
+    for (const QString &email : std::as_const(emails)) {
+        QCOMPARE(searchNames(C::Email, M::Exact, email), QStringList{u"Many Addresses"_s});
+    }
+    QCOMPARE(searchNames(C::Name, M::Exact, u"manni"_s), QStringList{u"Many Addresses"_s});
+    QCOMPARE(searchNames(C::Email, M::Contains, u"y18@"_s), QStringList{u"Many Addresses"_s});
 }
 
 void TestCorvelContacts::indexFollowsChanges()
