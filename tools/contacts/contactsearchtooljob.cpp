@@ -47,9 +47,11 @@ QString contactBlock(const Contacts::Addressee &contact, Corvel::Item::Id id,
         }
     }
     if (fields.testFlag(Field::Birthday)) {
-        const QDateTime birthday = contact.birthday();
+        // The date as written: no local-time conversion per card, which costs a look at
+        // the zone database each time.
+        const QDate birthday = contact.birthdayDate();
         if (birthday.isValid()) {
-            lines.append(u"Birthday: "_s + birthday.date().toString(Qt::ISODate));
+            lines.append(u"Birthday: "_s + birthday.toString(Qt::ISODate));
         }
     }
     lines.append(u"Id: "_s + QString::number(id));
