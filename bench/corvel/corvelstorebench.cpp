@@ -241,7 +241,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double mailMs = timer.nsecsElapsed() / 1e6;
-    out << "mails: " << mailCount << " (" << mailBytes / mailCount << " bytes each on average)\n";
+    out << "mails: " << mailCount << " (" << mailBytes / qMax(1, mailCount) << " bytes each on average)\n";
     out << "mail import, store only (index included): " << qRound(mailCount / (mailMs / 1000)) << " mails/s (" << mailMs
         << " ms)\n";
     out << "database size with mail: " << QFileInfo(Corvel::Store::databasePath()).size() / (1024 * 1024) << " MiB\n";
