@@ -68,6 +68,194 @@
     </message>
 </context>
 <context>
+    <name>Contacts::Address</name>
+    <message>
+        <source>Home</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Postal</source>
+        <translation>Postanschrift</translation>
+    </message>
+    <message>
+        <source>Parcel</source>
+        <translation>Paketanschrift</translation>
+    </message>
+    <message>
+        <source>Domestic</source>
+        <translation>Inland</translation>
+    </message>
+    <message>
+        <source>International</source>
+        <translation>International</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+</context>
+<context>
+    <name>Contacts::ContactGroupConverter</name>
+    <message>
+        <source>Contact group document is larger than %1 bytes</source>
+        <translation>Das Kontaktgruppen-Dokument ist größer als %1 Byte</translation>
+    </message>
+    <message>
+        <source>Contact group document is not valid JSON: %1 at offset %2</source>
+        <translation>Das Kontaktgruppen-Dokument ist kein gültiges JSON: %1 an Position %2</translation>
+    </message>
+    <message>
+        <source>Contact group document is not a JSON object</source>
+        <translation>Das Kontaktgruppen-Dokument ist kein JSON-Objekt</translation>
+    </message>
+    <message>
+        <source>Document is not a contact group</source>
+        <translation>Das Dokument ist keine Kontaktgruppe</translation>
+    </message>
+    <message>
+        <source>Contact group document has no valid version</source>
+        <translation>Das Kontaktgruppen-Dokument hat keine gültige Version</translation>
+    </message>
+    <message>
+        <source>Contact group id is not a string</source>
+        <translation>Die Kennung der Kontaktgruppe ist keine Zeichenkette</translation>
+    </message>
+    <message>
+        <source>Contact group name is not a string</source>
+        <translation>Der Name der Kontaktgruppe ist keine Zeichenkette</translation>
+    </message>
+    <message>
+        <source>Contact group references are not a list</source>
+        <translation>Die Verweise der Kontaktgruppe sind keine Liste</translation>
+    </message>
+    <message>
+        <source>Contact group reference is not an object</source>
+        <translation>Ein Verweis der Kontaktgruppe ist kein Objekt</translation>
+    </message>
+    <message>
+        <source>Contact group reference has no valid uid</source>
+        <translation>Ein Verweis der Kontaktgruppe hat keine gültige UID</translation>
+    </message>
+    <message>
+        <source>Contact group entries are not a list</source>
+        <translation>Die Einträge der Kontaktgruppe sind keine Liste</translation>
+    </message>
+    <message>
+        <source>Contact group entry is not an object</source>
+        <translation>Ein Eintrag der Kontaktgruppe ist kein Objekt</translation>
+    </message>
+    <message>
+        <source>Contact group entry has a name or e-mail that is not a string</source>
+        <translation>Ein Eintrag der Kontaktgruppe hat einen Namen oder eine E-Mail-Adresse, die keine Zeichenkette ist</translation>
+    </message>
+</context>
+<context>
+    <name>Contacts::Parser</name>
+    <message>
+        <source>The vCard that begins at line %1 has no END:VCARD</source>
+        <translation>Die vCard ab Zeile %1 hat kein END:VCARD</translation>
+    </message>
+    <message>
+        <source>Line %1 is longer than %2 bytes</source>
+        <translation>Zeile %1 ist länger als %2 Byte</translation>
+    </message>
+    <message>
+        <source>Line %1 is not a vCard property</source>
+        <translation>Zeile %1 ist keine vCard-Eigenschaft</translation>
+    </message>
+    <message>
+        <source>The vCard that begins at line %1 has more than %2 properties</source>
+        <translation>Die vCard ab Zeile %1 hat mehr als %2 Eigenschaften</translation>
+    </message>
+</context>
+<context>
+    <name>Contacts::PhoneNumber</name>
+    <message>
+        <source>Mobile</source>
+        <translation>Mobil</translation>
+    </message>
+    <message>
+        <source>Fax</source>
+        <translation>Fax</translation>
+    </message>
+    <message>
+        <source>Pager</source>
+        <translation>Pager</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Sprache</translation>
+    </message>
+    <message>
+        <source>Messenger</source>
+        <translation>Messenger</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>Text Phone</source>
+        <translation>Schreibtelefon</translation>
+    </message>
+    <message>
+        <source>Car</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>ISDN</source>
+        <translation>ISDN</translation>
+    </message>
+    <message>
+        <source>PCS</source>
+        <translation>PCS</translation>
+    </message>
+    <message>
+        <source>Mailbox</source>
+        <translation>Mailbox</translation>
+    </message>
+    <message>
+        <source>Modem</source>
+        <translation>Modem</translation>
+    </message>
+    <message>
+        <source>Home, Work</source>
+        <translation>Privat, Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Home, Work %1</source>
+        <translation>Privat, Geschäftlich %1</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Privat</translation>
+    </message>
+    <message>
+        <source>Home %1</source>
+        <translation>Privat %1</translation>
+    </message>
+    <message>
+        <source>Work</source>
+        <translation>Geschäftlich</translation>
+    </message>
+    <message>
+        <source>Work %1</source>
+        <translation>Geschäftlich %1</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>Andere</translation>
+    </message>
+</context>
+<context>
     <name>CorvelMcpProtocolManager</name>
     <message>
         <source>Manage information from Corvel</source>

@@ -18,7 +18,7 @@ namespace
 {
 QString tr(const char *text)
 {
-    return QCoreApplication::translate("Contacts::VCardConverter", text);
+    return QCoreApplication::translate("Contacts::Parser", text);
 }
 
 bool isNameChar(char c)
