@@ -2,94 +2,19 @@
 
 // Running the calendar tools against the real store of the test's XDG_DATA_HOME.
 
-#include <corvelcollection.h>
-#include <corvelcollectioncreatejob.h>
-#include <corvelitem.h>
-#include <corvelitemcreatejob.h>
-#include <corvelstore.h>
-#include <desktopjob.h>
-#include <mcpprotocolservertoolcall.h>
-#include <toolbase.h>
+#include <tooltestutils.h>
 
 #include <calendartypes.h>
 
-#include <QFile>
-#include <QJsonObject>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <functional>
-
 namespace CalendarToolTest
 {
-struct CallResult
-{
-    bool finished = false;
-    QString text;
-    bool isError = false;
-};
-
-inline McpProtocolServerToolCall::Arguments toArguments(const QJsonObject &object)
-{
-    McpProtocolServerToolCall::Arguments arguments;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        arguments.insert(it.key(), it.value());
-    }
-    return arguments;
-}
-
-// Waits for the call's one result.
-inline CallResult waitForResult(QSignalSpy &finished)
-{
-    if (finished.isEmpty()) {
-        finished.wait(20000);
-    }
-    CallResult result;
-    if (!finished.isEmpty()) {
-        result.finished = true;
-        result.text = finished.first().at(0).toString();
-        result.isError = finished.first().at(1).toBool();
-    }
-    return result;
-}
-
-// Calls the tool the way the server does (through the confirmation gate).
-inline CallResult callTool(ToolBase &tool, const QJsonObject &arguments = {})
-{
-    McpProtocolServerToolCall call(tool.definition().name(), toArguments(arguments));
-    QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
-    tool.handleCall(&call);
-    return waitForResult(finished);
-}
-
-// Waits for a store job that starts by itself; `read` copies its results out while it lives.
-template<typename J> bool runStoreJob(J *job, const std::function<void(J *)> &read = {})
-{
-    bool ok = false;
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        ok = done->error() == 0;
-        if (!ok) {
-            qWarning() << "store job failed:" << done->errorText();
-        } else if (read) {
-            read(static_cast<J *>(done));
-        }
-    });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
-    return ok;
-}
+using namespace ToolTest;
 
 // Stores raw payload bytes as an item of that content type.
 inline Corvel::Item storePayload(const QByteArray &payload, const Corvel::Collection &collection,
                                  QLatin1StringView mimeType = Calendar::EventMimeType)
 {
-    Corvel::Item item{QString(mimeType)};
-    item.setPayloadData(payload);
-    Corvel::Item created;
-    runStoreJob<Corvel::ItemCreateJob>(new Corvel::ItemCreateJob(item, collection),
-                                       [&](Corvel::ItemCreateJob *job) { created = job->item(); });
-    return created;
+    return ToolTest::storePayload(payload, collection, QString(mimeType));
 }
 
 // One VCALENDAR around components written with LF line ends.
@@ -98,53 +23,6 @@ inline QByteArray calendarObject(const QByteArray &components)
     QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + components + "END:VCALENDAR\n";
     return text.replace("\n", "\r\n");
 }
-
-inline Corvel::Collection createCollection(const QString &name, const Corvel::Collection &parent,
-                                           const QStringList &mimeTypes,
-                                           Corvel::Collection::Rights rights = Corvel::Collection::Right::AllRights,
-                                           bool isVirtual = false, const QString &resource = QString())
-{
-    Corvel::Collection collection;
-    collection.setName(name);
-    collection.setParentCollection(parent);
-    collection.setContentMimeTypes(mimeTypes);
-    collection.setRights(rights);
-    collection.setVirtual(isVirtual);
-    if (!resource.isEmpty()) {
-        collection.setResource(resource);
-    }
-    Corvel::Collection created;
-    auto *job = new Corvel::CollectionCreateJob(collection);
-    job->setIgnoreCollectionRights(true);
-    runStoreJob<Corvel::CollectionCreateJob>(job,
-                                             [&](Corvel::CollectionCreateJob *done) { created = done->collection(); });
-    return created;
-}
-
-// Points the store at a file that is no database for as long as it lives, so that every
-// store job fails.
-class BrokenStore
-{
-public:
-    BrokenStore()
-    {
-        Corvel::Store::waitForIdle();
-        QFile file(mDir.filePath(QStringLiteral("not-a-store.sqlite")));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray(4096, 'x'));
-        }
-        Corvel::Store::setDatabasePath(file.fileName());
-    }
-    ~BrokenStore()
-    {
-        Corvel::Store::waitForIdle();
-        Corvel::Store::setDatabasePath(QString());
-    }
-    Q_DISABLE_COPY_MOVE(BrokenStore)
-
-private:
-    QTemporaryDir mDir;
-};
 
 // An empty store of its own for as long as it lives.
 class ScratchStore

@@ -3,7 +3,6 @@
 
 #include "contacttooltestutils.h"
 
-#include <corvelcollectioncreatejob.h>
 #include <corvelcollectiondeletejob.h>
 #include <listaddressbookstool.h>
 
@@ -16,22 +15,12 @@ using Corvel::Collection;
 
 namespace
 {
-Collection createCollection(const QString &name, const Collection &parent, const QStringList &mimeTypes,
-                            Collection::Rights rights = Collection::Right::AllRights, bool isVirtual = false)
+// Top folders belong to the contact resource.
+Collection createFolder(const QString &name, const Collection &parent, const QStringList &mimeTypes,
+                        Collection::Rights rights = Collection::Right::AllRights, bool isVirtual = false)
 {
-    Collection collection;
-    collection.setName(name);
-    collection.setParentCollection(parent);
-    collection.setContentMimeTypes(mimeTypes);
-    collection.setRights(rights);
-    collection.setVirtual(isVirtual);
-    if (parent.id() == 0) {
-        collection.setResource(u"corvel_contacts"_s);
-    }
-    Collection created;
-    runStoreJob<Corvel::CollectionCreateJob>(new Corvel::CollectionCreateJob(collection),
-                                             [&](Corvel::CollectionCreateJob *job) { created = job->collection(); });
-    return created;
+    return ToolTest::createCollection(name, parent, mimeTypes, rights, isVirtual,
+                                      parent.id() == 0 ? u"corvel_contacts"_s : QString());
 }
 } // namespace
 
@@ -49,17 +38,17 @@ private Q_SLOTS:
         const QStringList contactTypes{Contacts::Addressee::mimeType(), Contacts::ContactGroup::mimeType()};
         const Collection personal(1); // the default address book of a new store
 
-        const Collection groups = createCollection(u"Groups Only"_s, personal, {Contacts::ContactGroup::mimeType()});
+        const Collection groups = createFolder(u"Groups Only"_s, personal, {Contacts::ContactGroup::mimeType()});
         // May change what is there, but take nothing new.
-        const Collection shared = createCollection(u"Shared"_s, personal, contactTypes,
-                                                   Collection::Right::CanChangeItem | Collection::Right::CanDeleteItem);
-        const Collection search = createCollection(u"Found Contacts"_s, personal, {Contacts::Addressee::mimeType()},
-                                                   Collection::Right::ReadOnly, true);
-        const Collection work = createCollection(u"Work"_s, personal, contactTypes);
+        const Collection shared = createFolder(u"Shared"_s, personal, contactTypes,
+                                               Collection::Right::CanChangeItem | Collection::Right::CanDeleteItem);
+        const Collection search = createFolder(u"Found Contacts"_s, personal, {Contacts::Addressee::mimeType()},
+                                               Collection::Right::ReadOnly, true);
+        const Collection work = createFolder(u"Work"_s, personal, contactTypes);
         // A folder of folders, with address books below it.
-        const Collection archive = createCollection(u"Archive"_s, Collection::root(), {Collection::mimeType()});
-        const Collection old = createCollection(u"Old Contacts"_s, archive, contactTypes, Collection::Right::ReadOnly);
-        const Collection otherWork = createCollection(u"Work"_s, archive, contactTypes);
+        const Collection archive = createFolder(u"Archive"_s, Collection::root(), {Collection::mimeType()});
+        const Collection old = createFolder(u"Old Contacts"_s, archive, contactTypes, Collection::Right::ReadOnly);
+        const Collection otherWork = createFolder(u"Work"_s, archive, contactTypes);
         for (const Collection &created : {groups, shared, search, work, archive, old, otherWork}) {
             QVERIFY(created.isValid());
         }

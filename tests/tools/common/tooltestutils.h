@@ -1,0 +1,157 @@
+#pragma once
+
+// Running tools against the real store of the test's XDG_DATA_HOME, the way the server
+// runs them: through the confirmation gate, waiting for the call's one result.
+
+#include <corvelcollection.h>
+#include <corvelcollectioncreatejob.h>
+#include <corvelitem.h>
+#include <corvelitemcreatejob.h>
+#include <corvelstore.h>
+#include <desktopjob.h>
+#include <mcpprotocolservertoolcall.h>
+#include <toolbase.h>
+
+#include <QFile>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace ToolTest
+{
+struct CallResult
+{
+    bool finished = false;
+    QString text;
+    bool isError = false;
+};
+
+inline McpProtocolServerToolCall::Arguments toArguments(const QJsonObject &object)
+{
+    McpProtocolServerToolCall::Arguments arguments;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        arguments.insert(it.key(), it.value());
+    }
+    return arguments;
+}
+
+// Waits for the call's one result.
+inline CallResult waitForResult(QSignalSpy &finished)
+{
+    if (finished.isEmpty()) {
+        finished.wait(20000);
+    }
+    CallResult result;
+    if (!finished.isEmpty()) {
+        result.finished = true;
+        result.text = finished.first().at(0).toString();
+        result.isError = finished.first().at(1).toBool();
+    }
+    return result;
+}
+
+// Calls the tool the way the server does (through the confirmation gate).
+inline CallResult callTool(ToolBase &tool, const QJsonObject &arguments = {})
+{
+    McpProtocolServerToolCall call(tool.definition().name(), toArguments(arguments));
+    QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
+    tool.handleCall(&call);
+    return waitForResult(finished);
+}
+
+// Waits for a store job that starts by itself; `read` copies its results out while it lives.
+template<typename J> bool runStoreJob(J *job, const std::function<void(J *)> &read = {})
+{
+    bool ok = false;
+    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
+        ok = done->error() == 0;
+        if (!ok) {
+            qWarning() << "store job failed:" << done->errorText();
+        } else if (read) {
+            read(static_cast<J *>(done));
+        }
+    });
+    QSignalSpy spy(job, &Desktop::Job::result);
+    spy.wait(20000);
+    return ok;
+}
+
+// Stores an item; an invalid item on failure.
+inline Corvel::Item storeItem(Corvel::Item item, const Corvel::Collection &collection)
+{
+    Corvel::Item created;
+    runStoreJob<Corvel::ItemCreateJob>(new Corvel::ItemCreateJob(item, collection),
+                                       [&](Corvel::ItemCreateJob *job) { created = job->item(); });
+    return created;
+}
+
+// Stores a typed payload (a contact, a group, an incidence) as an item of that content type.
+template<typename Payload>
+Corvel::Item storeItem(const QString &mimeType, const Payload &payload, const Corvel::Collection &collection)
+{
+    Corvel::Item item(mimeType);
+    item.setPayload(payload);
+    return storeItem(item, collection);
+}
+
+// Stores raw payload bytes as an item of that content type.
+inline Corvel::Item storePayload(const QByteArray &payload, const Corvel::Collection &collection,
+                                 const QString &mimeType)
+{
+    Corvel::Item item(mimeType);
+    item.setPayloadData(payload);
+    return storeItem(item, collection);
+}
+
+// A collection under parent, created as the store's owner would (rights not checked); an
+// invalid collection on failure.
+inline Corvel::Collection createCollection(const QString &name, const Corvel::Collection &parent,
+                                           const QStringList &mimeTypes,
+                                           Corvel::Collection::Rights rights = Corvel::Collection::Right::AllRights,
+                                           bool isVirtual = false, const QString &resource = QString())
+{
+    Corvel::Collection collection;
+    collection.setName(name);
+    collection.setParentCollection(parent);
+    collection.setContentMimeTypes(mimeTypes);
+    collection.setRights(rights);
+    collection.setVirtual(isVirtual);
+    if (!resource.isEmpty()) {
+        collection.setResource(resource);
+    }
+    Corvel::Collection created;
+    auto *job = new Corvel::CollectionCreateJob(collection);
+    job->setIgnoreCollectionRights(true);
+    runStoreJob<Corvel::CollectionCreateJob>(job,
+                                             [&](Corvel::CollectionCreateJob *done) { created = done->collection(); });
+    return created;
+}
+
+// Points the store at a file that is no database for as long as it lives, so that every
+// store job fails.
+class BrokenStore
+{
+public:
+    BrokenStore()
+    {
+        Corvel::Store::waitForIdle();
+        QFile file(mDir.filePath(QStringLiteral("not-a-store.sqlite")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QByteArray(4096, 'x'));
+        }
+        Corvel::Store::setDatabasePath(file.fileName());
+    }
+    ~BrokenStore()
+    {
+        Corvel::Store::waitForIdle();
+        Corvel::Store::setDatabasePath(QString());
+    }
+    Q_DISABLE_COPY_MOVE(BrokenStore)
+
+private:
+    QTemporaryDir mDir;
+};
+} // namespace ToolTest
