@@ -1,4 +1,4 @@
-// Runs one end-to-end test file with Node's test runner for CTest: the spec report on
+// Runs one end-to-end test file with Node's test runner for CTest: its spec-style report on
 // stdout, and an exit status CTest can tell apart: 0 when tests passed and none failed,
 // 1 on any failure, 77 (the tests' SKIP_RETURN_CODE) when every test was skipped, for
 // example because the program it drives is not built yet.
@@ -33,6 +33,6 @@ stream.on('end', () => {
         console.error('no test ran');
     }
 });
-// Node 20 exports the spec reporter as a class; older releases as a stream transform.
+// Node 20 exports its spec reporter as a class; older releases as a stream transform.
 const reporter = /^class\b/.test(Function.prototype.toString.call(spec)) ? new spec() : spec;
 stream.compose(reporter).pipe(process.stdout);
