@@ -2,6 +2,7 @@
 
 #include "vcardproperty.h"
 #include "vcardtext_p.h"
+#include "vcardtypes_p.h"
 
 #include <QCoreApplication>
 
@@ -13,11 +14,7 @@ namespace
 {
 enum Component { PostOfficeBox, Extended, Street, Locality, Region, PostalCode, Country, ComponentCount };
 
-struct TypeName
-{
-    Address::TypeFlag flag;
-    QLatin1StringView name;
-};
+using TypeName = VCardTypes::TypeName<Address::TypeFlag>;
 
 constexpr TypeName sTypeNames[] = {
     {Address::TypeFlag::Dom, "dom"_L1},       {Address::TypeFlag::Intl, "intl"_L1},
@@ -67,24 +64,7 @@ Address Address::fromProperty(const VCardProperty &property)
     for (int i = 0; i < ComponentCount && i < components.size(); ++i) {
         address.d->components[i] = components[i];
     }
-    for (const QString &type : property.types()) {
-        bool known = false;
-        for (const TypeName &entry : sTypeNames) {
-            if (type == entry.name) {
-                address.d->type |= entry.flag;
-                known = true;
-                break;
-            }
-        }
-        if (type == u"pref") {
-            address.d->type |= TypeFlag::Pref;
-        } else if (!known) {
-            address.d->customTypes.append(type);
-        }
-    }
-    if (property.preference() > 0) {
-        address.d->type |= TypeFlag::Pref;
-    }
+    VCardTypes::read<TypeFlag>(property, sTypeNames, TypeFlag::Pref, &address.d->type, &address.d->customTypes);
     address.d->source = property;
     return address;
 }
@@ -109,23 +89,7 @@ VCardProperty Address::property() const
     }
     property.setValue(value);
 
-    QStringList types;
-    for (const TypeName &entry : sTypeNames) {
-        if (d->type.testFlag(entry.flag)) {
-            types.append(entry.name);
-        }
-    }
-    types += d->customTypes;
-    QStringList sourceTypes = property.types();
-    sourceTypes.removeAll(u"pref"_s);
-    if (sourceTypes != types || property.types().contains(u"pref"_s)) {
-        property.setTypes(types);
-    }
-    if (!d->type.testFlag(TypeFlag::Pref)) {
-        property.setPreference(0);
-    } else if (property.preference() == 0) {
-        property.setPreference(1);
-    }
+    VCardTypes::write<TypeFlag>(property, sTypeNames, TypeFlag::Pref, d->type, d->customTypes);
     return property;
 }
 

@@ -1,6 +1,7 @@
 #include "phonenumber.h"
 
 #include "vcardproperty.h"
+#include "vcardtypes_p.h"
 
 #include <QCoreApplication>
 
@@ -10,11 +11,7 @@ namespace Contacts
 {
 namespace
 {
-struct TypeName
-{
-    PhoneNumber::TypeFlag flag;
-    QLatin1StringView name;
-};
+using TypeName = VCardTypes::TypeName<PhoneNumber::TypeFlag>;
 
 // Pref is not a TYPE value of ours: it travels as PREF.
 constexpr TypeName sTypeNames[] = {
@@ -91,24 +88,7 @@ PhoneNumber PhoneNumber::fromProperty(const VCardProperty &property)
         number = property.text().trimmed();
     }
     phone.d->number = number;
-    for (const QString &type : property.types()) {
-        bool known = false;
-        for (const TypeName &entry : sTypeNames) {
-            if (type == entry.name) {
-                phone.d->type |= entry.flag;
-                known = true;
-                break;
-            }
-        }
-        if (type == u"pref") {
-            phone.d->type |= TypeFlag::Pref;
-        } else if (!known) {
-            phone.d->customTypes.append(type);
-        }
-    }
-    if (property.preference() > 0) {
-        phone.d->type |= TypeFlag::Pref;
-    }
+    VCardTypes::read<TypeFlag>(property, sTypeNames, TypeFlag::Pref, &phone.d->type, &phone.d->customTypes);
     phone.d->source = property;
     return phone;
 }
@@ -124,23 +104,7 @@ VCardProperty PhoneNumber::property() const
     } else {
         property.setText(d->number);
     }
-    QStringList types;
-    for (const TypeName &entry : sTypeNames) {
-        if (d->type.testFlag(entry.flag)) {
-            types.append(entry.name);
-        }
-    }
-    types += d->customTypes;
-    QStringList sourceTypes = property.types();
-    sourceTypes.removeAll(u"pref"_s);
-    if (sourceTypes != types || property.types().contains(u"pref"_s)) {
-        property.setTypes(types);
-    }
-    if (!d->type.testFlag(TypeFlag::Pref)) {
-        property.setPreference(0);
-    } else if (property.preference() == 0) {
-        property.setPreference(1);
-    }
+    VCardTypes::write<TypeFlag>(property, sTypeNames, TypeFlag::Pref, d->type, d->customTypes);
     return property;
 }
 
