@@ -93,9 +93,13 @@ ImportResult MboxImporter::import(const QString &path, const Corvel::Collection 
     Mime::MboxReader reader(&file);
     MailBatchWriter writer(collection);
     Mime::MboxReader::Entry entry;
+    qint64 unterminatedOffset = -1;
     while (reader.readNext(&entry)) {
         if (!writer.add(entry.data)) {
             break;
+        }
+        if (entry.unterminated) {
+            unterminatedOffset = entry.offset;
         }
     }
     if (!writer.finish()) {
@@ -106,6 +110,13 @@ ImportResult MboxImporter::import(const QString &path, const Corvel::Collection 
     result.imported = writer.stored();
 
     LineCounter lines(path);
+    if (unterminatedOffset >= 0) {
+        // Kept rather than lost: many tools write the last message without a line end. But a
+        // file cut off by a full disk or a broken copy looks the same, so the user is told.
+        result.problems.append({path, lines.lineAt(unterminatedOffset),
+                                u"warning: the file ends in the middle of this message's last line (cut off?); "
+                                "the message was imported as it is"_s});
+    }
     switch (reader.error()) {
     case Mime::MboxReader::Error::NoError:
         if (result.imported == 0) {

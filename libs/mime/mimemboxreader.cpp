@@ -182,12 +182,15 @@ bool MboxReader::readNext(Entry *entry)
             }
             mFinished = true;
             Entry last = std::move(mCurrent);
-            // A writer ends every message with a line end and an empty line; data that stops
-            // in the middle of a line or of the header block was cut off.
-            if (last.data.isEmpty() || !last.data.endsWith('\n') || !endsHeaderBlock(last.data)) {
+            // A writer ends every message with a line end and an empty line, but hand-made files
+            // and small tools often leave out either or both. A message whose header block was
+            // ended is therefore kept as it is, so an import loses no mail; one that stops
+            // before that (or is nothing but empty lines) cannot be told from a cut-off one.
+            if (last.data.trimmed().isEmpty() || !endsHeaderBlock(last.data)) {
                 fail(Error::Truncated, last.offset);
                 return false;
             }
+            last.unterminated = !last.data.endsWith('\n');
             dropFramingLine(last.data);
             *entry = std::move(last);
             return true;

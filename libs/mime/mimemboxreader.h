@@ -19,9 +19,13 @@ namespace Mime
 // line that the format puts before the next separator is removed, ">From " escapes are not
 // undone (whether a line was escaped by the writer or written so by the sender cannot be told).
 //
-// A file that ends inside a message (in its header block, or in the middle of a line) yields the
-// messages before it; readNext() then returns false with Truncated and the offset of the
-// broken message's "From " line.
+// The last message of a file is kept when its header block is complete (an empty line ended
+// it), even when the file stops without the framing empty line or in the middle of the
+// message's last line; in the latter case its data ends as the file does (no line end is
+// added) and Entry::unterminated is set, so that a caller can warn that it may be cut off.
+// A file that ends inside the header block of its last message (or right after its "From "
+// line) yields the messages before it; readNext() then returns false with Truncated and the
+// offset of that message's "From " line.
 class MboxReader
 {
     Q_GADGET
@@ -29,7 +33,7 @@ public:
     enum class Error {
         NoError,
         NotMbox, // the data does not start with a "From " line
-        Truncated, // the last message is cut off
+        Truncated, // the last message is cut off in its header block and left out
         ReadError, // the device failed or is not readable
     };
     Q_ENUM(Error)
@@ -39,6 +43,10 @@ public:
         qint64 offset = -1; // where the "From " line starts in the device
         QByteArray separator; // the "From " line without its line end
         QByteArray data; // the message
+        // Only ever set on the file's last message: the file ends in the middle of its last
+        // line, without a line end. The message is complete as far as can be told, but may
+        // have been cut off.
+        bool unterminated = false;
     };
 
     // Reads from the device's current position; the device stays the caller's. A sequential

@@ -118,10 +118,13 @@ private Q_SLOTS:
                                                  << oneTwo << Mime::MboxReader::Error::Truncated << 2;
         QTest::newRow("cut in the middle of a body line")
             << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" + from + "Subject: three\n\nhalf a li"
-            << oneTwo << Mime::MboxReader::Error::Truncated << 2;
+            << QStringList{u"one"_s, u"two"_s, u"three"_s} << Mime::MboxReader::Error::NoError << -1;
         QTest::newRow("separator as the last line")
             << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" + from << oneTwo
             << Mime::MboxReader::Error::Truncated << 2;
+        QTest::newRow("empty message as the last")
+            << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" + from + "\n"
+            << oneTwo << Mime::MboxReader::Error::Truncated << 2;
     }
 
     void splitting()
@@ -145,6 +148,42 @@ private Q_SLOTS:
         } else if (error == Mime::MboxReader::Error::NotMbox) {
             QCOMPARE(result.errorOffset, 0);
         }
+    }
+
+    void lastMessage_data()
+    {
+        QTest::addColumn<QByteArray>("last"); // what follows the last "From " line
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("unterminated");
+
+        QTest::newRow("line end and framing empty line")
+            << QByteArray("Subject: two\n\nlast line\n\n") << QByteArray("Subject: two\n\nlast line\n") << false;
+        QTest::newRow("line end only") << QByteArray("Subject: two\n\nlast line\n")
+                                       << QByteArray("Subject: two\n\nlast line\n") << false;
+        QTest::newRow("no line end") << QByteArray("Subject: two\n\nlast line")
+                                     << QByteArray("Subject: two\n\nlast line") << true;
+        QTest::newRow("CRLF, no line end")
+            << QByteArray("Subject: two\r\n\r\nlast\r\nline") << QByteArray("Subject: two\r\n\r\nlast\r\nline") << true;
+    }
+
+    // However the file ends after a complete header block, the last message is kept with its
+    // bytes as stored, and only a missing line end marks it as possibly cut off.
+    void lastMessage()
+    {
+        QFETCH(QByteArray, last);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, unterminated);
+
+        const Split result = split("From a@example.org Sun Aug  7 11:40:37 2022\nSubject: one\n\nb\n\n"
+                                   "From a@example.org Sun Aug  7 11:40:38 2022\n" +
+                                   last);
+        QCOMPARE(result.error, Mime::MboxReader::Error::NoError);
+        QCOMPARE(result.entries.size(), 2);
+        QCOMPARE(result.entries[0].data, QByteArray("Subject: one\n\nb\n"));
+        QCOMPARE(result.entries[0].unterminated, false);
+        QCOMPARE(result.entries[1].data, data);
+        QCOMPARE(result.entries[1].unterminated, unterminated);
+        QCOMPARE(result.entries[1].offset, 61);
     }
 
     void corpusMboxes_data()

@@ -244,10 +244,13 @@ private Q_SLOTS:
             << u"box.mbox"_s << (one + two + "From cem@example.org Mon Mar  3 10:00:00 2025\nFrom: cem@exa")
             << QStringList{u"one"_s, u"two"_s} << u"2 imported, 1 failed"_s
             << u"corvelctl: %1:17: the file ends inside this message (cut off?); the message was left out\n"_s << 1;
+        // Stored as it is (see mbox()), but the user may want to look at it.
         QTest::newRow("cut off in the middle of a line")
-            << u"box.mbox"_s << (one + "From bob@example.org Mon Mar  3 10:00:00 2025\nSubject: two\n\nhalf a li")
-            << QStringList{u"one"_s} << u"1 imported, 1 failed"_s
-            << u"corvelctl: %1:7: the file ends inside this message (cut off?); the message was left out\n"_s << 1;
+            << u"box.mbox"_s << (one + "From bob@example.org Mon Mar  3 10:00:00 2025\nSubject: half\n\nhalf a li")
+            << QStringList{u"one"_s, u"half"_s} << u"2 imported, 0 failed"_s
+            << u"corvelctl: %1:7: warning: the file ends in the middle of this message's last line (cut off?); "
+               "the message was imported as it is\n"_s
+            << 1;
         QTest::newRow("named mbox, but no mbox")
             << u"box.mbox"_s << QByteArray("Subject: plain\n\nbody\n") << QStringList() << u"0 imported, 0 failed"_s
             << u"corvelctl: %1:1: not an mbox file: it does not start with a \"From \" line\n"_s << 1;
@@ -275,6 +278,8 @@ private Q_SLOTS:
             if (message.subject() == u"two") {
                 QCOMPARE(message.bodyText(),
                          u"hello\n\nFrom time to time we meet.\nFrom me to you\n>From Mon Jan 1 2024\n"_s);
+            } else if (message.subject() == u"half") {
+                QCOMPARE(item.payloadData(), QByteArray("Subject: half\n\nhalf a li"));
             }
         }
         QCOMPARE(stored, subjects);
