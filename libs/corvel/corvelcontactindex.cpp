@@ -86,7 +86,7 @@ public:
             mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out);
     }
 
-    bool add(Item::Id id, const Item &item, StoreOutcome &out) override
+    bool add(Item::Id id, const Item &item, const IndexRows *, StoreOutcome &out) override
     {
         const ContactTerms terms = contactTermsOf(item);
         const QStringList names = folded(terms.names);

@@ -3,10 +3,37 @@
 #include "corvelcontactindex_p.h"
 #include "corvelmailindex_p.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace Corvel
 {
+IndexRows::~IndexRows() = default;
 IndexBatch::~IndexBatch() = default;
 ItemIndexer::~ItemIndexer() = default;
+
+std::shared_ptr<const IndexRows> ItemIndexer::extract(const Item &) const
+{
+    return nullptr;
+}
+
+namespace
+{
+// Items per unit of work handed to the pool: large enough that handing it over costs
+// little, small enough that the writer never waits long for the first one.
+constexpr qsizetype ChunkItems = 32;
+
+const ItemIndexer *indexerFor(const QString &mimeType)
+{
+    for (const ItemIndexer *indexer : itemIndexers()) {
+        if (indexer->handles(mimeType)) {
+            return indexer;
+        }
+    }
+    return nullptr;
+}
+} // namespace
 
 const QList<const ItemIndexer *> &itemIndexers()
 {
@@ -43,11 +70,11 @@ IndexBatch *IndexUpdater::batchFor(const QString &mimeType, StoreOutcome &out, b
     return nullptr;
 }
 
-bool IndexUpdater::add(Item::Id id, const Item &item, StoreOutcome &out)
+bool IndexUpdater::add(Item::Id id, const Item &item, StoreOutcome &out, const IndexRows *rows)
 {
     bool failed = false;
     IndexBatch *batch = batchFor(item.mimeType(), out, failed);
-    return !failed && (!batch || batch->add(id, item, out));
+    return !failed && (!batch || batch->add(id, item, rows, out));
 }
 
 bool IndexUpdater::remove(Item::Id id, const QString &mimeType, StoreOutcome &out)
@@ -55,5 +82,73 @@ bool IndexUpdater::remove(Item::Id id, const QString &mimeType, StoreOutcome &ou
     bool failed = false;
     IndexBatch *batch = batchFor(mimeType, out, failed);
     return !failed && (!batch || batch->remove(id, out));
+}
+} // namespace Corvel
+
+namespace Corvel
+{
+struct IndexExtractor::Chunk
+{
+    QFuture<void> done;
+    std::vector<std::shared_ptr<const IndexRows>> rows;
+};
+
+IndexExtractor::IndexExtractor(const Item::List &items)
+    : mItems(items)
+{
+    const qsizetype count = (mItems.size() + ChunkItems - 1) / ChunkItems;
+    mChunks.resize(size_t(count));
+    // Twice as many chunks in flight as there are threads keeps every thread busy while the
+    // writer catches up.
+    mAhead = std::max(2, QThreadPool::globalInstance()->maxThreadCount() * 2);
+    // A single item is extracted by its batch on the writing thread: no hand-over for it.
+    if (mItems.size() > 1) {
+        startChunks(mAhead);
+    }
+}
+
+IndexExtractor::~IndexExtractor()
+{
+    for (const std::unique_ptr<Chunk> &chunk : mChunks) {
+        if (chunk) {
+            chunk->done.waitForFinished();
+        }
+    }
+}
+
+void IndexExtractor::startChunks(qsizetype upTo)
+{
+    for (qsizetype n = 0; n < upTo && n < qsizetype(mChunks.size()); ++n) {
+        if (mChunks[size_t(n)]) {
+            continue;
+        }
+        auto chunk = std::make_unique<Chunk>();
+        const qsizetype first = n * ChunkItems;
+        const qsizetype last = std::min(first + ChunkItems, mItems.size());
+        chunk->rows.resize(size_t(last - first));
+        Chunk *target = chunk.get();
+        const Item::List &items = mItems;
+        chunk->done = QtConcurrent::run([target, &items, first, last] {
+            for (qsizetype i = first; i < last; ++i) {
+                const Item &item = items.at(i);
+                if (const ItemIndexer *indexer = indexerFor(item.mimeType())) {
+                    target->rows[size_t(i - first)] = indexer->extract(item);
+                }
+            }
+        });
+        mChunks[size_t(n)] = std::move(chunk);
+    }
+}
+
+const IndexRows *IndexExtractor::rows(qsizetype index)
+{
+    if (index < 0 || index >= mItems.size() || mItems.size() <= 1) {
+        return nullptr;
+    }
+    const qsizetype n = index / ChunkItems;
+    startChunks(n + mAhead);
+    Chunk &chunk = *mChunks[size_t(n)];
+    chunk.done.waitForFinished();
+    return chunk.rows[size_t(index - n * ChunkItems)].get();
 }
 } // namespace Corvel

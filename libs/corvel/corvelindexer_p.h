@@ -13,15 +13,22 @@ namespace Corvel
 class StoreSession;
 struct StoreOutcome;
 
+// What an indexer reads out of an item for its rows, worked out before the write.
+struct IndexRows
+{
+    virtual ~IndexRows();
+};
+
 // The index rows of one kind of item, written inside the caller's write transaction.
 // A batch prepares its statements once, so that a bulk import pays for them once.
 class IndexBatch
 {
 public:
     virtual ~IndexBatch();
-    // Adds the rows of a new or changed item. A payload that does not parse adds no rows
-    // (and is no error: the item stays stored and findable by id).
-    virtual bool add(Item::Id id, const Item &item, StoreOutcome &out) = 0;
+    // Adds the rows of a new or changed item, from rows the indexer extracted earlier when
+    // given, else from the item. A payload that does not parse adds no rows (and is no
+    // error: the item stays stored and findable by id).
+    virtual bool add(Item::Id id, const Item &item, const IndexRows *rows, StoreOutcome &out) = 0;
     virtual bool remove(Item::Id id, StoreOutcome &out) = 0;
 };
 
@@ -33,6 +40,10 @@ public:
     virtual ~ItemIndexer();
     virtual bool handles(const QString &mimeType) const = 0;
     virtual std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const = 0;
+    // The rows of an item, worked out from the item alone: safe on any thread and without
+    // the store. Null when the indexer has nothing worth doing ahead (its batch reads the
+    // item itself).
+    virtual std::shared_ptr<const IndexRows> extract(const Item &item) const;
 };
 
 const QList<const ItemIndexer *> &itemIndexers();
@@ -44,7 +55,7 @@ public:
     explicit IndexUpdater(StoreSession &session);
     ~IndexUpdater();
 
-    bool add(Item::Id id, const Item &item, StoreOutcome &out);
+    bool add(Item::Id id, const Item &item, StoreOutcome &out, const IndexRows *rows = nullptr);
     bool remove(Item::Id id, const QString &mimeType, StoreOutcome &out);
 
 private:
@@ -52,5 +63,30 @@ private:
 
     StoreSession &mSession;
     QHash<const ItemIndexer *, std::shared_ptr<IndexBatch>> mBatches;
+};
+// Works out the index rows of a list of items on the global thread pool, a stretch of
+// items ahead of the caller who writes them: for a bulk import, parsing is most of the
+// indexing work, and this way it runs on every core and overlaps the writing instead of
+// preceding it. The extractor keeps its own copy of the list, so the caller may change
+// its items meanwhile.
+class IndexExtractor
+{
+public:
+    explicit IndexExtractor(const Item::List &items);
+    // Waits for work still running.
+    ~IndexExtractor();
+    Q_DISABLE_COPY_MOVE(IndexExtractor)
+
+    // The rows of item `index`, waiting for them when needed; null when its indexer extracts
+    // nothing ahead. Valid while the extractor lives.
+    const IndexRows *rows(qsizetype index);
+
+private:
+    struct Chunk;
+    void startChunks(qsizetype upTo);
+
+    const Item::List mItems;
+    std::vector<std::unique_ptr<Chunk>> mChunks;
+    qsizetype mAhead = 0;
 };
 } // namespace Corvel

@@ -67,6 +67,8 @@ void ItemCreateJob::doStart()
             }
 
             const Collection parent = tree.collection(collectionId);
+            // Parsing for the indexes starts now, on every core, and runs ahead of the writing.
+            IndexExtractor extractor(*stored);
             const QDateTime now = QDateTime::currentDateTimeUtc();
             return runWriteTransaction(session, [&](StoreOutcome &out) {
                 QSqlQuery insert;
@@ -95,7 +97,7 @@ void ItemCreateJob::doStart()
                     }
                     const Item::Id id = insert.lastInsertId().toLongLong();
                     item.setId(id);
-                    if (!index.add(id, item, out)) {
+                    if (!index.add(id, item, out, extractor.rows(i))) {
                         return false;
                     }
                     item.setRevision(0);

@@ -4,6 +4,7 @@
 #include "corveljob.h"
 #include "corvelmimetypes_p.h"
 #include "corvelsearchtext_p.h"
+#include "corvelsqlitesearch_p.h"
 #include "corvelstoresession_p.h"
 
 #include <mimeenvelope.h>
@@ -11,15 +12,56 @@
 
 #include <QSqlQuery>
 
+#include <atomic>
+
 using namespace Qt::StringLiterals;
 
 namespace Corvel
 {
 namespace
 {
-// As for contacts: the trigram index finds nothing in fewer than three code points, so
-// shorter "contains" values scan the indexed text instead.
-constexpr qsizetype MinTrigramLength = 3;
+// What a mail's index rows hold, read from its bytes once.
+struct MailRows : IndexRows
+{
+    QString subject;
+    QString from;
+    QString to;
+    QString cc;
+    QVariant date;
+    QVariant messageId;
+    qsizetype headerSize = 0;
+    // The same text folded for search, in the columns of mail_search_text.
+    QString foldedSubject;
+    QString foldedFrom;
+    QString foldedTo;
+    QString foldedCc;
+    QString foldedBody;
+};
+
+std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
+{
+    // From the bytes, not from a message the item may carry: that one belongs to the
+    // caller's thread.
+    const QByteArray raw = item.payloadData();
+    if (raw.isEmpty()) {
+        return nullptr;
+    }
+    auto rows = std::make_shared<MailRows>();
+    const Mime::Envelope envelope = Mime::parseEnvelope(raw);
+    rows->subject = notNull(envelope.subject);
+    rows->from = notNull(Mime::prettyAddresses(envelope.from));
+    rows->to = notNull(Mime::prettyAddresses(envelope.to));
+    rows->cc = notNull(Mime::prettyAddresses(envelope.cc));
+    rows->date = envelope.date.isValid() ? QVariant(envelope.date.toMSecsSinceEpoch()) : QVariant();
+    rows->messageId = envelope.messageId.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(envelope.messageId));
+    rows->headerSize = headerBlockSize(raw);
+    rows->foldedSubject = notNull(foldForSearch(rows->subject));
+    rows->foldedFrom = notNull(foldForSearch(rows->from));
+    rows->foldedTo = notNull(foldForSearch(rows->to));
+    rows->foldedCc = notNull(foldForSearch(rows->cc));
+    rows->foldedBody = notNull(foldForSearch(Mime::searchableText(QByteArrayView(raw))));
+    return rows;
+}
 
 class MailIndexBatch : public IndexBatch
 {
@@ -35,186 +77,173 @@ public:
                                 "date, message_id, header_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                 out) &&
             mSession.prepare(mInsertText,
-                             u"INSERT INTO mail_text (rowid, subject, sender, recipients_to, recipients_cc) "
-                             "VALUES (?, ?, ?, ?, ?)"_s,
+                             u"INSERT INTO mail_search_text (item_id, subject, sender, recipients_to, recipients_cc, "
+                             "body) VALUES (?, ?, ?, ?, ?, ?)"_s,
                              out) &&
-            mSession.prepare(mInsertBody, u"INSERT INTO mail_body (rowid, body) VALUES (?, ?)"_s, out) &&
+            mSession.prepare(mInsertIndex,
+                             u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, body) "
+                             "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                             out) &&
             mSession.prepare(mDeleteEnvelope, u"DELETE FROM mail_envelopes WHERE item_id = ?"_s, out) &&
-            mSession.prepare(mDeleteText, u"DELETE FROM mail_text WHERE rowid = ?"_s, out) &&
-            mSession.prepare(mDeleteBody, u"DELETE FROM mail_body WHERE rowid = ?"_s, out);
+            mSession.prepare(mDeleteText, u"DELETE FROM mail_search_text WHERE item_id = ?"_s, out);
     }
 
-    bool add(Item::Id id, const Item &item, StoreOutcome &out) override
+    bool add(Item::Id id, const Item &item, const IndexRows *extracted, StoreOutcome &out) override
     {
-        const QByteArray raw = item.payloadData();
-        if (raw.isEmpty()) {
+        std::shared_ptr<const MailRows> own;
+        const auto *rows = dynamic_cast<const MailRows *>(extracted);
+        if (!rows) {
+            own = mailRowsOf(item);
+            rows = own.get();
+        }
+        if (!rows) {
             return true;
         }
-        // From the bytes, not from a message the item may carry: that one belongs to the
-        // caller's thread.
-        const Mime::Envelope envelope = Mime::parseEnvelope(raw);
-        const QString from = Mime::prettyAddresses(envelope.from);
-        const QString to = Mime::prettyAddresses(envelope.to);
-        const QString cc = Mime::prettyAddresses(envelope.cc);
         mInsertEnvelope.bindValue(0, id);
-        mInsertEnvelope.bindValue(1, notNull(envelope.subject));
-        mInsertEnvelope.bindValue(2, notNull(from));
-        mInsertEnvelope.bindValue(3, notNull(to));
-        mInsertEnvelope.bindValue(4, notNull(cc));
-        mInsertEnvelope.bindValue(5,
-                                  envelope.date.isValid() ? QVariant(envelope.date.toMSecsSinceEpoch()) : QVariant());
-        mInsertEnvelope.bindValue(
-            6, envelope.messageId.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(envelope.messageId)));
-        mInsertEnvelope.bindValue(7, headerBlockSize(raw));
+        mInsertEnvelope.bindValue(1, rows->subject);
+        mInsertEnvelope.bindValue(2, rows->from);
+        mInsertEnvelope.bindValue(3, rows->to);
+        mInsertEnvelope.bindValue(4, rows->cc);
+        mInsertEnvelope.bindValue(5, rows->date);
+        mInsertEnvelope.bindValue(6, rows->messageId);
+        mInsertEnvelope.bindValue(7, rows->headerSize);
         if (!mSession.exec(mInsertEnvelope, out)) {
             return false;
         }
         mInsertText.bindValue(0, id);
-        mInsertText.bindValue(1, notNull(foldForSearch(envelope.subject)));
-        mInsertText.bindValue(2, notNull(foldForSearch(from)));
-        mInsertText.bindValue(3, notNull(foldForSearch(to)));
-        mInsertText.bindValue(4, notNull(foldForSearch(cc)));
+        mInsertText.bindValue(1, rows->foldedSubject);
+        mInsertText.bindValue(2, rows->foldedFrom);
+        mInsertText.bindValue(3, rows->foldedTo);
+        mInsertText.bindValue(4, rows->foldedCc);
+        mInsertText.bindValue(5, rows->foldedBody);
         if (!mSession.exec(mInsertText, out)) {
             return false;
         }
-        mInsertBody.bindValue(0, id);
-        mInsertBody.bindValue(1, notNull(foldForSearch(Mime::searchableText(QByteArrayView(raw)))));
-        return mSession.exec(mInsertBody, out);
+        mInsertIndex.bindValue(0, id);
+        mInsertIndex.bindValue(1, rows->foldedSubject);
+        mInsertIndex.bindValue(2, rows->foldedFrom);
+        mInsertIndex.bindValue(3, rows->foldedTo);
+        mInsertIndex.bindValue(4, rows->foldedCc);
+        mInsertIndex.bindValue(5, rows->foldedBody);
+        return mSession.exec(mInsertIndex, out);
     }
 
     bool remove(Item::Id id, StoreOutcome &out) override
     {
         mDeleteEnvelope.bindValue(0, id);
         mDeleteText.bindValue(0, id);
-        mDeleteBody.bindValue(0, id);
-        return mSession.exec(mDeleteEnvelope, out) && mSession.exec(mDeleteText, out) &&
-            mSession.exec(mDeleteBody, out);
+        return mSession.exec(mDeleteEnvelope, out) && mSession.exec(mDeleteText, out);
     }
 
 private:
     StoreSession &mSession;
     QSqlQuery mInsertEnvelope;
     QSqlQuery mInsertText;
-    QSqlQuery mInsertBody;
+    QSqlQuery mInsertIndex;
     QSqlQuery mDeleteEnvelope;
     QSqlQuery mDeleteText;
-    QSqlQuery mDeleteBody;
 };
 
-// Where a field is indexed: columns of mail_text, and whether the body counts. Fixed
-// names, never text from outside.
-struct FieldColumns
-{
-    QStringList envelope;
-    bool body = false;
-};
-
-FieldColumns columnsOf(EmailSearchTerm::EmailSearchField field)
+// The columns of mail_search_text a field is looked for in. Fixed names, never text from
+// outside.
+QStringList columnsOf(EmailSearchTerm::EmailSearchField field)
 {
     switch (field) {
     case EmailSearchTerm::Subject:
-        return {{u"subject"_s}, false};
+        return {u"subject"_s};
     case EmailSearchTerm::HeaderFrom:
-        return {{u"sender"_s}, false};
+        return {u"sender"_s};
     case EmailSearchTerm::HeaderTo:
-        return {{u"recipients_to"_s}, false};
+        return {u"recipients_to"_s};
     case EmailSearchTerm::HeaderCC:
-        return {{u"recipients_cc"_s}, false};
+        return {u"recipients_cc"_s};
     case EmailSearchTerm::Body:
-        return {{}, true};
+        return {u"body"_s};
     case EmailSearchTerm::Message:
-        return {{u"subject"_s, u"sender"_s, u"recipients_to"_s, u"recipients_cc"_s}, true};
+        return {u"subject"_s, u"sender"_s, u"recipients_to"_s, u"recipients_cc"_s, u"body"_s};
     case EmailSearchTerm::Unknown:
         break;
     }
     return {};
 }
 
-// An FTS5 phrase: the text in double quotes, its own quotes doubled.
-QString phrase(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
+// A query as two SQL conditions over one mail (mail_envelopes e, mail_search_text s):
+// `filter` reads only e and the index, and lets through every mail that can match and few
+// others; `check` decides on the folded text. The search asks for both: SQLite evaluates
+// the filter before it reads a mail's text, so the text of most mails is never read.
+// The id a filter tests, in the filter's text; searchMail puts in how SQLite may use it.
+const auto FilterId = u"{id}"_s;
 
-// A GLOB pattern that finds the text anywhere: the pattern characters of the text in
-// brackets, so that they match only themselves.
-QString containsPattern(const QString &text)
+struct MailCondition
 {
-    QString pattern = u"*"_s;
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'[') {
-            pattern += u'[' + c + u']';
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern + u'*';
-}
-
-// A query as one compound SELECT of item ids: a leaf selects from the text indexes, a group
-// joins its members with UNION (or) or INTERSECT (and).
-struct IdSelect
-{
-    QString sql;
-    QVariantList binds;
+    QString filter; // empty: lets everything through
+    QVariantList filterBinds;
+    QString check;
+    QVariantList checkBinds;
 };
 
-bool leafSelect(const SearchTerm &leaf, IdSelect &select, QString &error)
+bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &error)
 {
-    const FieldColumns columns = columnsOf(EmailSearchTerm::fromKey(leaf.key()));
-    if (columns.envelope.isEmpty() && !columns.body) {
+    const QStringList columns = columnsOf(EmailSearchTerm::fromKey(leaf.key()));
+    if (columns.isEmpty()) {
         error = u"Unsupported search term \"%1\""_s.arg(leaf.key());
         return false;
     }
     const QString value = foldForSearch(leaf.value().toString());
     const bool contains = leaf.condition() == SearchTerm::Condition::Contains;
-    QStringList parts;
-    if (!columns.envelope.isEmpty() && contains && value.toUcs4().size() >= MinTrigramLength) {
-        parts << u"SELECT rowid FROM mail_text WHERE mail_text MATCH ?"_s;
-        select.binds << QString(u'{' + columns.envelope.join(u' ') + u"} : "_s + phrase(value));
-    } else {
-        // Too short for the trigram index, or a whole-field comparison: the envelope text is
-        // small enough to scan.
-        for (const QString &column : columns.envelope) {
-            parts << (contains ? u"SELECT rowid FROM mail_text WHERE instr(%1, ?) > 0"_s
-                               : u"SELECT rowid FROM mail_text WHERE %1 = ?"_s)
-                         .arg(column);
-            select.binds << value;
-        }
+    QStringList checks;
+    for (const QString &column : columns) {
+        checks << (contains ? u"corvel_contains(s.%1, ?)"_s : u"s.%1 = ?"_s).arg(column);
+        condition.checkBinds << value;
     }
-    if (columns.body) {
-        // The trigram index serves GLOB; with fewer than three characters SQLite scans.
-        parts << (contains ? u"SELECT rowid FROM mail_body WHERE body GLOB ?"_s
-                           : u"SELECT rowid FROM mail_body WHERE body = ?"_s);
-        select.binds << (contains ? containsPattern(value) : value);
+    condition.check = u'(' + checks.join(u" OR "_s) + u')';
+    // A mail that holds the text holds each of its bigrams; a shorter text finds its
+    // mails by their text alone.
+    const QString bigrams = bigramQuery(value);
+    if (!bigrams.isEmpty()) {
+        condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
+        condition.filterBinds << bigrams;
     }
-    select.sql = parts.join(u" UNION "_s);
     return true;
 }
 
-bool idSelect(const SearchTerm &term, IdSelect &select, QString &error)
+bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &error)
 {
     if (!term.isGroup()) {
-        return leafSelect(term, select, error);
+        return leafCondition(term, condition, error);
     }
-    QStringList members;
+    const bool any = term.relation() == SearchTerm::Relation::Or;
+    QStringList filters;
+    QStringList checks;
+    bool unfiltered = false;
     for (const SearchTerm &sub : term.subTerms()) {
-        IdSelect member;
-        if (!idSelect(sub, member, error)) {
+        MailCondition member;
+        if (!mailCondition(sub, member, error)) {
             return false;
         }
-        // Wrapped, so that a compound member keeps its own order of evaluation.
-        members << u"SELECT * FROM ("_s + member.sql + u')';
-        select.binds += member.binds;
+        checks << member.check;
+        condition.checkBinds += member.checkBinds;
+        if (member.filter.isEmpty()) {
+            unfiltered = true;
+            continue;
+        }
+        filters << member.filter;
+        condition.filterBinds += member.filterBinds;
     }
-    if (members.isEmpty()) {
+    if (checks.isEmpty()) {
         // No terms: every indexed mail.
-        select.sql = u"SELECT item_id FROM mail_envelopes"_s;
+        condition.check = u"1"_s;
         return true;
     }
-    select.sql = members.join(term.relation() == SearchTerm::Relation::Or ? u" UNION "_s : u" INTERSECT "_s);
+    const QString join = any ? u" OR "_s : u" AND "_s;
+    condition.check = u'(' + checks.join(join) + u')';
+    // Of alternatives, one without a filter lets everything through; of requirements, each
+    // filter narrows.
+    if (any && unfiltered) {
+        condition.filterBinds.clear();
+    } else if (!filters.isEmpty()) {
+        condition.filter = u'(' + filters.join(join) + u')';
+    }
     return true;
 }
 } // namespace
@@ -233,6 +262,11 @@ std::unique_ptr<IndexBatch> MailIndexer::begin(StoreSession &session, StoreOutco
     return batch;
 }
 
+std::shared_ptr<const IndexRows> MailIndexer::extract(const Item &item) const
+{
+    return mailRowsOf(item);
+}
+
 qsizetype headerBlockSize(const QByteArray &raw)
 {
     // The first empty line ends the header block; it belongs to the block.
@@ -247,41 +281,117 @@ qsizetype headerBlockSize(const QByteArray &raw)
     return raw.size();
 }
 
+namespace
+{
+// How many of the newest mails a limited search reads by their text alone before it asks the
+// index. A text that many mails hold fills the limit long before; checking a mail's text
+// costs a few microseconds, so the window costs tens of milliseconds at most, while asking
+// the index first costs as much for every query and, for common bigrams, filters little.
+constexpr int DefaultNewestWindow = 12000;
+std::atomic<int> sNewestWindow = DefaultNewestWindow;
+
+// Runs one id query: the binds in the order of the SQL text.
+bool selectIds(StoreSession &session, const QString &sql, const QList<QVariantList> &binds, QList<Item::Id> &ids,
+               StoreOutcome &out)
+{
+    QSqlQuery query;
+    if (!session.prepare(query, sql, out)) {
+        return false;
+    }
+    for (const QVariantList &group : binds) {
+        for (const QVariant &value : group) {
+            query.addBindValue(value);
+        }
+    }
+    if (!session.exec(query, out)) {
+        return false;
+    }
+    ids.clear();
+    while (query.next()) {
+        ids.append(query.value(0).toLongLong());
+    }
+    query.finish();
+    return true;
+}
+} // namespace
+
+void setMailSearchWindow(int mails)
+{
+    sNewestWindow = mails > 0 ? mails : DefaultNewestWindow;
+}
+
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
                 StoreOutcome &out)
 {
-    IdSelect select;
+    MailCondition condition;
     QString error;
-    if (!idSelect(query.term(), select, error)) {
+    if (!mailCondition(query.term(), condition, error)) {
         out = StoreOutcome::failure(Job::InvalidRequestError, error);
         return false;
     }
-    // Ids first, newest first (undated last), so that a limit keeps the latest matches of
-    // the whole store; then only those items are read. Sorting whole rows would read the
-    // payload of every match before the limit applies.
-    QString sql = u"SELECT e.item_id FROM mail_envelopes e WHERE e.item_id IN ("_s + select.sql +
-        u") ORDER BY e.date IS NULL, e.date DESC, e.item_id DESC"_s;
-    if (query.limit() >= 0) {
-        sql += u" LIMIT ?"_s;
-    }
-    QSqlQuery ids;
-    if (!session.prepare(ids, sql, out)) {
-        return false;
-    }
-    for (const QVariant &value : std::as_const(select.binds)) {
-        ids.addBindValue(value);
-    }
-    if (query.limit() >= 0) {
-        ids.addBindValue(query.limit());
-    }
-    if (!session.exec(ids, out)) {
-        return false;
-    }
+    // Ids first, newest first (NULL, an unknown date, sorts last in descending order), so
+    // that a limit keeps the latest matches of the whole store; then only those items are
+    // read.
+    const bool limited = query.limit() >= 0;
+    const QString order = u" ORDER BY e.date DESC, e.item_id DESC"_s;
+    const QString join = u" JOIN mail_search_text s ON s.item_id = e.item_id WHERE "_s;
+    const QVariantList limit = limited ? QVariantList{query.limit()} : QVariantList{};
+    const QString limitClause = limited ? u" LIMIT ?"_s : QString();
     QList<Item::Id> found;
-    while (ids.next()) {
-        found.append(ids.value(0).toLongLong());
+    // Where the walk of the whole store goes on when the window was read already: after its
+    // last mail, undated mails included.
+    QString after;
+    QVariantList afterBinds;
+
+    if (limited && !condition.filter.isEmpty()) {
+        // The newest mails first, by their text alone: a frequent text ends here. The window
+        // ends at the date and id of its last mail, so that the walk keeps to the date index
+        // and stops at the limit; when the window reaches undated mails (or the store is
+        // smaller than the window), the walk below does all.
+        QSqlQuery bound;
+        if (!session.prepare(bound,
+                             u"SELECT date, item_id FROM mail_envelopes ORDER BY date DESC, item_id DESC LIMIT 1 "
+                             "OFFSET ?"_s,
+                             out)) {
+            return false;
+        }
+        bound.addBindValue(sNewestWindow.load() - 1);
+        if (!session.exec(bound, out)) {
+            return false;
+        }
+        if (bound.next() && !bound.value(0).isNull()) {
+            const QVariantList edge{bound.value(0), bound.value(1)};
+            bound.finish();
+            const QString window = u"SELECT e.item_id FROM mail_envelopes e"_s + join +
+                u"(e.date, e.item_id) >= (?, ?) AND "_s + condition.check + order + limitClause;
+            if (!selectIds(session, window, {edge, condition.checkBinds, limit}, found, out)) {
+                return false;
+            }
+            if (found.size() >= query.limit()) {
+                return reader.readIds(found, items, out);
+            }
+            after = u"((e.date, e.item_id) < (?, ?) OR e.date IS NULL) AND "_s;
+            afterBinds = edge;
+        }
     }
-    ids.finish();
+
+    // The whole store. With a limit the walk follows the date index and stops at the limit;
+    // the filter spares the text of mails that cannot match, and its unary plus keeps SQLite
+    // from driving the query from it and sorting every candidate. Without a limit every match
+    // is wanted, and the filter may drive.
+    QString filter = condition.filter;
+    filter.replace(FilterId, limited ? u"+e.item_id"_s : u"e.item_id"_s);
+    QString sql = u"SELECT e.item_id FROM mail_envelopes e"_s + join + after;
+    if (!filter.isEmpty()) {
+        sql += filter + u" AND "_s;
+    }
+    sql += condition.check + order + limitClause;
+    QList<Item::Id> older;
+    const QVariantList rest = limited ? QVariantList{query.limit() - found.size()} : QVariantList{};
+    if (!selectIds(session, sql, {afterBinds, condition.filterBinds, condition.checkBinds, rest}, older, out)) {
+        return false;
+    }
+    found += older;
     return reader.readIds(found, items, out);
 }
 } // namespace Corvel

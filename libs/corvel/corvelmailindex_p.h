@@ -15,11 +15,16 @@ class MailIndexer : public ItemIndexer
 public:
     bool handles(const QString &mimeType) const override;
     std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const override;
+    std::shared_ptr<const IndexRows> extract(const Item &item) const override;
 };
 
 // The length of a raw message's header block, the blank line after it included (all of it
 // when there is no body).
 qsizetype headerBlockSize(const QByteArray &raw);
+
+// How many of the newest mails a limited search checks by their text before it asks the
+// index; tests make it small to reach the walk beyond it with a few mails.
+void setMailSearchWindow(int mails);
 
 // Mails matching the query, newest first (undated ones last), at most query.limit().
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,

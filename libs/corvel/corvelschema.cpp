@@ -100,6 +100,45 @@ const char *const sVersion1[] = {
     END)",
 };
 
+// Version 2: one table of the folded text of each mail (the text a search checks its
+// candidates against) and, over it, an FTS5 index of bigrams without positions. A trigram
+// index with positions was four times the size and took most of an import's time; bigrams
+// also serve two-character queries, and every candidate is checked against the text anyway.
+// The index is external-content. The store adds its rows itself, in the same statement
+// order as the text rows: a trigger would make SQLite open a statement savepoint on every
+// row, and FTS5 writes out its pending rows at each savepoint, which made an import three
+// times slower. Removal may come through a trigger (a deleted collection takes its items
+// with it); FTS5 re-reads the old text to remove a row.
+const char *const sVersion2[] = {
+    R"(CREATE TABLE mail_search_text (
+        item_id INTEGER PRIMARY KEY,
+        subject TEXT NOT NULL DEFAULT '',
+        sender TEXT NOT NULL DEFAULT '',
+        recipients_to TEXT NOT NULL DEFAULT '',
+        recipients_cc TEXT NOT NULL DEFAULT '',
+        body TEXT NOT NULL DEFAULT ''))",
+    R"(INSERT INTO mail_search_text (item_id, subject, sender, recipients_to, recipients_cc, body)
+        SELECT t.rowid, coalesce(t.subject, ''), coalesce(t.sender, ''), coalesce(t.recipients_to, ''),
+               coalesce(t.recipients_cc, ''), coalesce((SELECT b.body FROM mail_body b WHERE b.rowid = t.rowid), '')
+        FROM mail_text t)",
+    "DROP TRIGGER items_drop_index",
+    "DROP TABLE mail_text",
+    "DROP TABLE mail_body",
+    R"(CREATE VIRTUAL TABLE mail_index USING fts5(subject, sender, recipients_to, recipients_cc, body,
+        content = 'mail_search_text', content_rowid = 'item_id', tokenize = 'corvel_bigram', detail = none))",
+    "INSERT INTO mail_index (mail_index) VALUES ('rebuild')",
+    R"(CREATE TRIGGER mail_search_text_delete AFTER DELETE ON mail_search_text BEGIN
+        INSERT INTO mail_index (mail_index, rowid, subject, sender, recipients_to, recipients_cc, body)
+            VALUES ('delete', old.item_id, old.subject, old.sender, old.recipients_to, old.recipients_cc, old.body);
+    END)",
+    R"(CREATE TRIGGER items_drop_index AFTER DELETE ON items BEGIN
+        DELETE FROM contact_terms WHERE item_id = old.id;
+        DELETE FROM contact_text WHERE rowid = old.id;
+        DELETE FROM mail_envelopes WHERE item_id = old.id;
+        DELETE FROM mail_search_text WHERE item_id = old.id;
+    END)",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -230,13 +269,23 @@ bool toVersion1(StoreSession &session, StoreOutcome &out)
     }
     return session.run(u"PRAGMA application_id = %1"_s.arg(ApplicationId), out) && createDefaults(session, out);
 }
+
+bool toVersion2(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion2) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1};
+    static const Step steps[] = {&toVersion1, &toVersion2};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -2,6 +2,7 @@
 
 #include "corveljob.h"
 #include "corvelschema_p.h"
+#include "corvelsqlitesearch_p.h"
 #include "corvelstoreengine_p.h"
 
 #include <QAtomicInteger>
@@ -23,6 +24,7 @@ namespace
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
 constexpr int SqliteNotADatabase = 26;
+constexpr qint64 MemoryMapBytes = qint64(1) << 30;
 
 int primaryCode(const QSqlError &error)
 {
@@ -127,6 +129,14 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
                                     u"Cannot open the store database %1: %2"_s.arg(path, errorDetail(mDb.lastError())));
         return false;
     }
+    // The mail index's tokenizer and the text check come before the first statement: even
+    // deleting an item touches the index.
+    QString extensionError;
+    if (!installSearchExtensions(mDb, extensionError)) {
+        out = StoreOutcome::failure(Job::StoreUnavailableError,
+                                    u"Cannot open the store database %1: %2"_s.arg(path, extensionError));
+        return false;
+    }
     return checkAndUpgrade(out);
 }
 
@@ -177,10 +187,12 @@ bool StoreSession::checkAndUpgrade(StoreOutcome &out)
     }
 
     // Connection settings; journal_mode persists in the file, the others are per connection.
+    // A mail search reads the text of thousands of mails at random places of the file;
+    // mapped, they come from the page cache without a read call and a copy each.
     // Sorts stay in memory: a fetch of every event from the root sorts their payloads, which
     // SQLite would otherwise write to a temporary file and read back at each call.
     if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out) ||
-        !run(u"PRAGMA temp_store = MEMORY"_s, out)) {
+        !run(u"PRAGMA temp_store = MEMORY"_s, out) || !run(u"PRAGMA mmap_size = %1"_s.arg(MemoryMapBytes), out)) {
         return false;
     }
     if (version == Schema::Version) {

@@ -1,8 +1,11 @@
 // Mails in the store: the message payload, the envelope part, and the mail search (case
-// folded, newest first, short queries, the index kept in step with changes).
+// folded, newest first, short queries, the index kept in step with changes, stores of the
+// first layout brought up to date).
 
 #include "storetestutils.h"
 
+#include <corvelcollectioncreatejob.h>
+#include <corvelcollectiondeletejob.h>
 #include <corvelcollectionfetchjob.h>
 #include <corvelitemcreatejob.h>
 #include <corvelitemdeletejob.h>
@@ -10,10 +13,15 @@
 #include <corvelitemmodifyjob.h>
 #include <corvelitemmovejob.h>
 #include <corvelitemsearchjob.h>
+#include <corvelmailindex_p.h>
+#include <corvelsqlitesearch_p.h>
 #include <corvelstore.h>
 
 #include <mimemessage.h>
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +84,81 @@ Corvel::SearchQuery anyOf(const QList<EmailSearchTerm::EmailSearchField> &fields
     return query;
 }
 
+// A connection of the test's own to a store file, with the text index's extensions, for
+// what the store's jobs do not show: the index's own consistency check, the schema version.
+class RawStore
+{
+public:
+    explicit RawStore(const QString &path)
+        : mName(u"raw-"_s + path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, mName);
+        db.setDatabaseName(path);
+        mOpen = db.open();
+        QString error;
+        mOpen = mOpen && Corvel::installSearchExtensions(db, error);
+        if (!error.isEmpty()) {
+            qWarning() << error;
+        }
+    }
+    ~RawStore() { QSqlDatabase::removeDatabase(mName); }
+
+    bool isOpen() const { return mOpen; }
+    // Runs each statement; the error of the first that fails, or an empty string.
+    QString run(const QStringList &statements)
+    {
+        QSqlDatabase db = QSqlDatabase::database(mName);
+        for (const QString &sql : statements) {
+            QSqlQuery query(db);
+            if (!query.exec(sql)) {
+                return sql + u": "_s + query.lastError().text();
+            }
+        }
+        return QString();
+    }
+    QVariant value(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(mName));
+        return query.exec(sql) && query.next() ? query.value(0) : QVariant();
+    }
+    // The index's own consistency check, and for each bigram: as many mails found through
+    // the index as hold it in their text (a removal that left index rows behind, or an
+    // addition that wrote none, shows here).
+    QString checkIndex(const QStringList &bigrams)
+    {
+        const QString failed = run({u"INSERT INTO mail_index (mail_index) VALUES ('integrity-check')"_s});
+        if (!failed.isEmpty()) {
+            return failed;
+        }
+        QSqlDatabase db = QSqlDatabase::database(mName);
+        for (const QString &bigram : bigrams) {
+            QSqlQuery indexed(db);
+            indexed.prepare(u"SELECT count(*) FROM mail_index WHERE mail_index MATCH ?"_s);
+            indexed.addBindValue(QString(u'"' + bigram + u'"'));
+            QSqlQuery held(db);
+            held.prepare(u"SELECT count(*) FROM mail_search_text WHERE corvel_contains(subject, ?) OR "
+                         "corvel_contains(sender, ?) OR corvel_contains(recipients_to, ?) OR "
+                         "corvel_contains(recipients_cc, ?) OR corvel_contains(body, ?)"_s);
+            for (int i = 0; i < 5; ++i) {
+                held.addBindValue(bigram);
+            }
+            if (!indexed.exec() || !indexed.next() || !held.exec() || !held.next()) {
+                return indexed.lastError().text() + held.lastError().text();
+            }
+            if (indexed.value(0).toInt() != held.value(0).toInt()) {
+                return u"\"%1\": %2 in the index, %3 in the text"_s.arg(bigram)
+                    .arg(indexed.value(0).toInt())
+                    .arg(held.value(0).toInt());
+            }
+        }
+        return QString();
+    }
+
+private:
+    QString mName;
+    bool mOpen = false;
+};
+
 QStringList subjects(const Corvel::SearchQuery &query, JobOutcome *outcome = nullptr,
                      const QStringList &mimeTypes = {MailType})
 {
@@ -109,6 +192,9 @@ private Q_SLOTS:
     void searchRefusesForeignTerms();
     void limitKeepsTheNewest();
     void indexFollowsChanges();
+    void walkBeyondTheNewest();
+    void indexStaysConsistent();
+    void firstLayoutIsUpgraded();
 
 private:
     void fillMails();
@@ -147,6 +233,9 @@ void TestCorvelMail::fillMails()
                   "Thanks, ΣΟΦΊΑ will check.\r\n"),
         mailBytes("Pattern", "Fay <fay@example.com>", "Tue, 02 Jan 2024 08:00:00 +0000",
                   "Cost: 5*3 [approx]? units\r\n"),
+        mailBytes("Party", "Gus <gus@example.com>", "Wed, 03 Jan 2024 08:00:00 +0000",
+                  "=F0=9F=8E=89=F0=9F=8E=88 tonight, \"quoted\" text\r\n",
+                  "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
     };
     int i = 0;
     for (const QByteArray &raw : mails) {
@@ -247,6 +336,17 @@ void TestCorvelMail::search_data()
     QTest::newRow("short pattern characters")
         << QList<F::EmailSearchField>{F::Body} << u"]?"_s << QStringList{u"Pattern"_s};
     QTest::newRow("star is no wildcard") << QList<F::EmailSearchField>{F::Body} << u"cost*units"_s << QStringList();
+    // Code points beyond the basic plane are one character each, also in a two-character text.
+    QTest::newRow("two emoji") << all << u"🎉🎈"_s << QStringList{u"Party"_s};
+    QTest::newRow("emoji and a letter") << QList<F::EmailSearchField>{F::Body} << u"🎈 T"_s << QStringList{u"Party"_s};
+    QTest::newRow("emoji not there") << all << u"🎈🎉"_s << QStringList();
+    QTest::newRow("quotes in the text") << QList<F::EmailSearchField>{F::Body} << u"\"quoted\""_s
+                                        << QStringList{u"Party"_s};
+    QTest::newRow("single quote") << all << u"'"_s << QStringList();
+    // Every bigram of the text occurs in the mail, the text itself does not.
+    QTest::newRow("bigrams all there, text not")
+        << QList<F::EmailSearchField>{F::Body} << u"numbers attached"_s << QStringList();
+    QTest::newRow("only across two fields") << all << u"report ann"_s << QStringList();
 }
 
 void TestCorvelMail::search()
@@ -334,6 +434,131 @@ void TestCorvelMail::indexFollowsChanges()
     QCOMPARE(runJob(new Corvel::ItemDeleteJob(stored)).error, 0);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"new"_s)), QStringList());
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"ne"_s)), QStringList());
+}
+
+void TestCorvelMail::walkBeyondTheNewest()
+{
+    // A window of three: the newest three mails are checked by their text alone, the rest
+    // through the index, and the answer is the same as one walk over all.
+    Corvel::setMailSearchWindow(3);
+    const auto restore = qScopeGuard([] { Corvel::setMailSearchWindow(0); });
+    const Collection inbox = folder(u"Inbox"_s);
+    Item::List items;
+    // Newest first: 10, then three mails of day 9 at one time (the window ends between two of
+    // them, and on a match), 8, 4, 2, 1, undated.
+    const QList<std::pair<int, QByteArray>> mails = {{4, "match four"},  {9, "match nine c"}, {1, "match one"},
+                                                     {10, "other ten"},  {9, "match nine a"}, {2, "match two"},
+                                                     {8, "other eight"}, {9, "match nine b"}, {0, "match undated"}};
+    for (const auto &[day, subject] : mails) {
+        Item item(MailType);
+        const QByteArray date =
+            day ? QDate(2024, 3, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
+        item.setPayloadData(mailBytes(subject, "Ann <ann@example.org>", date, "text\r\n"));
+        items << item;
+    }
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(items, inbox)).error, 0);
+
+    // Equal dates: the later stored first.
+    const QStringList all = {u"match nine b"_s, u"match nine a"_s, u"match nine c"_s, u"match four"_s,
+                             u"match two"_s,    u"match one"_s,    u"match undated"_s};
+    for (int limit = 1; limit <= 8; ++limit) {
+        QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s, limit)), all.first(std::min(limit, 7)));
+    }
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s)), all);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"undated"_s, 5)), QStringList{u"match undated"_s});
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"absent"_s, 5)), QStringList());
+}
+
+void TestCorvelMail::indexStaysConsistent()
+{
+    const Collection inbox = folder(u"Inbox"_s);
+    Item::List items;
+    for (int i = 0; i < 100; ++i) {
+        Item item(MailType);
+        item.setPayloadData(mailBytes("Bulk " + QByteArray::number(i), "Ann <ann@example.org>",
+                                      "Mon, 04 Mar 2024 09:15:00 +0100", "Body number " + QByteArray::number(i)));
+        items << item;
+    }
+    Item::List created;
+    runJob(new Corvel::ItemCreateJob(items, inbox), [&](Corvel::ItemCreateJob *j) { created = j->items(); });
+    QCOMPARE(created.size(), 100);
+
+    Item changed = created.at(3);
+    changed.setPayloadData(mailBytes("Changed", "Bob <bob@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", "new"));
+    QCOMPARE(runJob(new Corvel::ItemModifyJob(changed)).error, 0);
+    QCOMPARE(runJob(new Corvel::ItemMoveJob(created.at(4), folder(u"Trash"_s))).error, 0);
+    QCOMPARE(runJob(new Corvel::ItemDeleteJob(created.at(5))).error, 0);
+    Collection child;
+    child.setName(u"Project"_s);
+    child.setParentCollection(inbox);
+    child.setContentMimeTypes({MailType});
+    child.setRights(Collection::Rights(Collection::Right::AllRights));
+    auto *createFolder = new Corvel::CollectionCreateJob(child);
+    runJob(createFolder, [&](Corvel::CollectionCreateJob *j) { child = j->collection(); });
+    QVERIFY(child.isValid());
+    QCOMPARE(runJob(new Corvel::ItemMoveJob(created.mid(10, 20), child)).error, 0);
+    // A folder that goes takes its mails, and their index rows, with it.
+    QCOMPARE(runJob(new Corvel::CollectionDeleteJob(child)).error, 0);
+    Corvel::Store::waitForIdle();
+
+    RawStore raw(mDir->filePath(u"store.sqlite"_s));
+    QVERIFY(raw.isOpen());
+    // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
+    // changed subject.
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s}), QString());
+    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 100 - 1 - 20);
+    // Mails 10 to 29 went with the folder.
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"changed"_s)), QStringList{u"Changed"_s});
+}
+
+void TestCorvelMail::firstLayoutIsUpgraded()
+{
+    fillMails();
+    const QStringList before = subjects(anyOf({EmailSearchTerm::Message}, u"qu"_s));
+    QVERIFY(before.size() >= 3);
+    Corvel::Store::waitForIdle();
+
+    // A copy of the store as the first layout kept it: trigram indexes of the folded header
+    // and body text, and their trigger.
+    const QString old = mDir->filePath(u"first.sqlite"_s);
+    {
+        RawStore current(mDir->filePath(u"store.sqlite"_s));
+        QCOMPARE(current.run({u"VACUUM INTO '%1'"_s.arg(old)}), QString());
+    }
+    {
+        RawStore first(old);
+        QCOMPARE(first.run({
+                     u"CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, "
+                     "tokenize = 'trigram case_sensitive 1')"_s,
+                     u"CREATE VIRTUAL TABLE mail_body USING fts5(body, tokenize = 'trigram case_sensitive 1', "
+                     "detail = none)"_s,
+                     u"INSERT INTO mail_text (rowid, subject, sender, recipients_to, recipients_cc) "
+                     "SELECT item_id, subject, sender, recipients_to, recipients_cc FROM mail_search_text"_s,
+                     u"INSERT INTO mail_body (rowid, body) SELECT item_id, body FROM mail_search_text"_s,
+                     u"DROP TABLE mail_index"_s,
+                     u"DROP TABLE mail_search_text"_s,
+                     u"DROP TRIGGER items_drop_index"_s,
+                     u"CREATE TRIGGER items_drop_index AFTER DELETE ON items BEGIN "
+                     "DELETE FROM contact_terms WHERE item_id = old.id; "
+                     "DELETE FROM contact_text WHERE rowid = old.id; "
+                     "DELETE FROM mail_envelopes WHERE item_id = old.id; "
+                     "DELETE FROM mail_text WHERE rowid = old.id; "
+                     "DELETE FROM mail_body WHERE rowid = old.id; END"_s,
+                     u"PRAGMA user_version = 1"_s,
+                 }),
+                 QString());
+    }
+
+    Corvel::Store::setDatabasePath(old);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Message}, u"qu"_s)), before);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
+    Corvel::Store::waitForIdle();
+    RawStore upgraded(old);
+    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), 2);
+    QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
+             0);
+    QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCorvelMail)

@@ -1,0 +1,241 @@
+#include "corvelsqlitesearch_p.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+namespace
+{
+// One code point of UTF-8 text: its length in bytes and a key for it. Text that is not
+// valid UTF-8 (the index only sees folded text, but a store file may have been written by
+// anything) is taken a byte at a time and keyed apart from every real code point.
+struct CodePoint
+{
+    int length;
+    quint32 key;
+};
+
+CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
+{
+    const unsigned char lead = at[0];
+    int length = 1;
+    quint32 value = lead;
+    if (lead >= 0xf0 && lead < 0xf5) {
+        length = 4;
+        value = lead & 0x07;
+    } else if (lead >= 0xe0) {
+        length = 3;
+        value = lead & 0x0f;
+    } else if (lead >= 0xc2 && lead < 0xe0) {
+        length = 2;
+        value = lead & 0x1f;
+    } else if (lead >= 0x80) {
+        return {1, 0x110000u + lead};
+    }
+    if (end - at < length) {
+        return {1, 0x110000u + lead};
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((at[i] & 0xc0) != 0x80) {
+            return {1, 0x110000u + lead};
+        }
+        value = (value << 6) | (at[i] & 0x3f);
+    }
+    return {length, value};
+}
+
+// The pairs seen in the text of one tokenizer call. Open addressing over a table that
+// belongs to the thread and is reused call after call; a generation number marks the slots
+// of the current call, so that nothing needs clearing between calls.
+class PairSet
+{
+public:
+    void reset(qsizetype textBytes)
+    {
+        // At most one pair per byte; a table at most half full keeps probes short.
+        const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 21, std::max<qsizetype>(64, textBytes * 2));
+        if (qsizetype(mKeys.size()) < wanted) {
+            qsizetype size = 64;
+            while (size < wanted) {
+                size *= 2;
+            }
+            mKeys.assign(size, 0);
+            mStamps.assign(size, 0);
+            mGeneration = 0;
+        }
+        ++mGeneration;
+        if (mGeneration == 0) {
+            std::fill(mStamps.begin(), mStamps.end(), 0);
+            mGeneration = 1;
+        }
+        mCount = 0;
+        mMask = mKeys.size() - 1;
+        mShift = 64 - std::countr_zero(quint64(mKeys.size()));
+    }
+
+    // True when the pair is new in this call. Once the table is more than half full every
+    // pair counts as new: a repeated pair costs the index a little time, never a wrong answer.
+    bool insert(quint64 key)
+    {
+        if (mCount * 2 > qsizetype(mKeys.size())) {
+            return true;
+        }
+        size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> mShift);
+        while (mStamps[at] == mGeneration) {
+            if (mKeys[at] == key) {
+                return false;
+            }
+            at = (at + 1) & mMask;
+        }
+        mStamps[at] = mGeneration;
+        mKeys[at] = key;
+        ++mCount;
+        return true;
+    }
+
+private:
+    std::vector<quint64> mKeys;
+    std::vector<quint32> mStamps;
+    quint32 mGeneration = 0;
+    qsizetype mCount = 0;
+    size_t mMask = 0;
+    int mShift = 64;
+};
+
+int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
+{
+    // The tokenizer has no state of its own; FTS5 wants a non-null handle.
+    static char sHandle;
+    *tokenizer = reinterpret_cast<Fts5Tokenizer *>(&sHandle);
+    return SQLITE_OK;
+}
+
+void deleteTokenizer(Fts5Tokenizer *) { }
+
+int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
+             int (*token)(void *, int, const char *, int, int, int))
+{
+    if (!text || textBytes < 2) {
+        return SQLITE_OK;
+    }
+    thread_local PairSet seen;
+    seen.reset(textBytes);
+    const auto *begin = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = begin + textBytes;
+    const unsigned char *previous = begin;
+    CodePoint first = nextCodePoint(previous, end);
+    for (const unsigned char *at = previous + first.length; at < end;) {
+        const CodePoint second = nextCodePoint(at, end);
+        const quint64 key = (quint64(first.key) << 32) | second.key;
+        if (seen.insert(key)) {
+            const int start = int(previous - begin);
+            const int stop = int(at - begin) + second.length;
+            if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
+                return rc;
+            }
+        }
+        previous = at;
+        first = second;
+        at += second.length;
+    }
+    return SQLITE_OK;
+}
+
+void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const auto *haystack = sqlite3_value_text(values[0]);
+    const auto *needle = sqlite3_value_text(values[1]);
+    if (!haystack || !needle) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const int haystackBytes = sqlite3_value_bytes(values[0]);
+    const int needleBytes = sqlite3_value_bytes(values[1]);
+    sqlite3_result_int(context,
+                       needleBytes == 0 || memmem(haystack, size_t(haystackBytes), needle, size_t(needleBytes)));
+}
+
+QString sqliteError(sqlite3 *db, const char *what)
+{
+    return u"%1: %2"_s.arg(QLatin1StringView(what), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+} // namespace
+
+bool installSearchExtensions(QSqlDatabase &db, QString &error)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        error = u"The database driver gives no SQLite handle"_s;
+        return false;
+    }
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection) {
+        error = u"The database connection is not open"_s;
+        return false;
+    }
+    if (sqlite3_create_function_v2(connection, "corvel_contains", 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, containsFunction,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqliteError(connection, "Cannot install the text search function");
+        return false;
+    }
+
+    // The FTS5 interface is handed out through a pointer-passing query.
+    fts5_api *api = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) {
+        error = sqliteError(connection, "The SQLite library has no FTS5");
+        return false;
+    }
+    sqlite3_bind_pointer(statement, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (!api || api->iVersion < 2) {
+        error = u"The SQLite library has no usable FTS5"_s;
+        return false;
+    }
+    fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
+    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &tokenizer, nullptr) != SQLITE_OK) {
+        error = sqliteError(connection, "Cannot install the text index tokenizer");
+        return false;
+    }
+    return true;
+}
+
+QString bigramQuery(const QString &foldedText, int maxTerms)
+{
+    const QList<uint> points = foldedText.toUcs4();
+    QStringList terms;
+    QList<quint64> keys;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        const quint64 key = (quint64(points.at(i)) << 32) | points.at(i + 1);
+        if (keys.contains(key)) {
+            continue;
+        }
+        keys.append(key);
+        QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 2);
+        pair.replace(u'"', u"\"\""_s);
+        terms.append(u'"' + pair + u'"');
+    }
+    if (terms.size() > maxTerms && maxTerms > 0) {
+        // Spread over the text: its start, its end and evenly between.
+        QStringList spread;
+        for (int n = 0; n < maxTerms; ++n) {
+            spread.append(terms.at(qsizetype(n) * (terms.size() - 1) / (maxTerms - 1 > 0 ? maxTerms - 1 : 1)));
+        }
+        spread.removeDuplicates();
+        terms = spread;
+    }
+    return terms.join(u" AND "_s);
+}
+} // namespace Corvel
