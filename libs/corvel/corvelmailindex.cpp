@@ -8,6 +8,7 @@
 #include "corvelstoresession_p.h"
 
 #include <mimeenvelope.h>
+#include <mimemessage.h>
 #include <mimetext.h>
 
 #include <QSqlQuery>
@@ -30,13 +31,21 @@ struct MailRows : IndexRows
     QVariant date;
     QVariant messageId;
     qsizetype headerSize = 0;
-    // The same text folded for search, in the columns of mail_search_text.
-    QString foldedSubject;
-    QString foldedFrom;
-    QString foldedTo;
-    QString foldedCc;
-    QString foldedBody;
+    // The same text folded for search, in the columns of mail_search_text: UTF-8, worked
+    // out here rather than by SQLite on the writing thread.
+    QByteArray foldedSubject;
+    QByteArray foldedFrom;
+    QByteArray foldedTo;
+    QByteArray foldedCc;
+    QByteArray foldedBody;
 };
+
+// Folded text as the text table keeps it: UTF-8 bytes (never null: the columns are NOT NULL).
+QByteArray foldedBytes(const QString &text)
+{
+    QByteArray bytes = foldForSearch(text).toUtf8();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
 
 std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
 {
@@ -47,7 +56,10 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
         return nullptr;
     }
     auto rows = std::make_shared<MailRows>();
-    const Mime::Envelope envelope = Mime::parseEnvelope(raw);
+    // One parse for the envelope and the text: every GMime object costs a lock of the GLib
+    // object system when it goes, which the threads that parse a bulk import share.
+    const Mime::Message message = Mime::Message::fromBytes(raw);
+    const Mime::Envelope envelope = message.envelope();
     rows->subject = notNull(envelope.subject);
     rows->from = notNull(Mime::prettyAddresses(envelope.from));
     rows->to = notNull(Mime::prettyAddresses(envelope.to));
@@ -55,11 +67,11 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
     rows->date = envelope.date.isValid() ? QVariant(envelope.date.toMSecsSinceEpoch()) : QVariant();
     rows->messageId = envelope.messageId.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(envelope.messageId));
     rows->headerSize = headerBlockSize(raw);
-    rows->foldedSubject = notNull(foldForSearch(rows->subject));
-    rows->foldedFrom = notNull(foldForSearch(rows->from));
-    rows->foldedTo = notNull(foldForSearch(rows->to));
-    rows->foldedCc = notNull(foldForSearch(rows->cc));
-    rows->foldedBody = notNull(foldForSearch(Mime::searchableText(QByteArrayView(raw))));
+    rows->foldedSubject = foldedBytes(rows->subject);
+    rows->foldedFrom = foldedBytes(rows->from);
+    rows->foldedTo = foldedBytes(rows->to);
+    rows->foldedCc = foldedBytes(rows->cc);
+    rows->foldedBody = foldedBytes(Mime::searchableText(message));
     return rows;
 }
 
@@ -191,10 +203,12 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
     }
     const QString value = foldForSearch(leaf.value().toString());
     const bool contains = leaf.condition() == SearchTerm::Condition::Contains;
+    // As bytes, like the text in the table: a text value never equals a blob in SQLite.
+    const QByteArray bytes = foldedBytes(value);
     QStringList checks;
     for (const QString &column : columns) {
         checks << (contains ? u"corvel_contains(s.%1, ?)"_s : u"s.%1 = ?"_s).arg(column);
-        condition.checkBinds << value;
+        condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
     // A mail that holds the text holds each of its bigrams; a shorter text finds its

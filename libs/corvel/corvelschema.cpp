@@ -110,16 +110,19 @@ const char *const sVersion1[] = {
 // times slower. Removal may come through a trigger (a deleted collection takes its items
 // with it); FTS5 re-reads the old text to remove a row.
 const char *const sVersion2[] = {
+    // The text is kept as UTF-8 bytes (BLOB): the store hands it over as bytes, which SQLite
+    // then neither converts nor compares as text of another encoding.
     R"(CREATE TABLE mail_search_text (
         item_id INTEGER PRIMARY KEY,
-        subject TEXT NOT NULL DEFAULT '',
-        sender TEXT NOT NULL DEFAULT '',
-        recipients_to TEXT NOT NULL DEFAULT '',
-        recipients_cc TEXT NOT NULL DEFAULT '',
-        body TEXT NOT NULL DEFAULT ''))",
+        subject BLOB NOT NULL DEFAULT x'',
+        sender BLOB NOT NULL DEFAULT x'',
+        recipients_to BLOB NOT NULL DEFAULT x'',
+        recipients_cc BLOB NOT NULL DEFAULT x'',
+        body BLOB NOT NULL DEFAULT x''))",
     R"(INSERT INTO mail_search_text (item_id, subject, sender, recipients_to, recipients_cc, body)
-        SELECT t.rowid, coalesce(t.subject, ''), coalesce(t.sender, ''), coalesce(t.recipients_to, ''),
-               coalesce(t.recipients_cc, ''), coalesce((SELECT b.body FROM mail_body b WHERE b.rowid = t.rowid), '')
+        SELECT t.rowid, CAST(coalesce(t.subject, '') AS BLOB), CAST(coalesce(t.sender, '') AS BLOB),
+               CAST(coalesce(t.recipients_to, '') AS BLOB), CAST(coalesce(t.recipients_cc, '') AS BLOB),
+               CAST(coalesce((SELECT b.body FROM mail_body b WHERE b.rowid = t.rowid), '') AS BLOB)
         FROM mail_text t)",
     "DROP TRIGGER items_drop_index",
     "DROP TABLE mail_text",

@@ -28,18 +28,21 @@ struct CodePoint
 CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
 {
     const unsigned char lead = at[0];
+    if (lead < 0x80) {
+        return {1, lead};
+    }
     int length = 1;
     quint32 value = lead;
     if (lead >= 0xf0 && lead < 0xf5) {
         length = 4;
         value = lead & 0x07;
-    } else if (lead >= 0xe0) {
+    } else if (lead >= 0xe0 && lead < 0xf0) {
         length = 3;
         value = lead & 0x0f;
     } else if (lead >= 0xc2 && lead < 0xe0) {
         length = 2;
         value = lead & 0x1f;
-    } else if (lead >= 0x80) {
+    } else {
         return {1, 0x110000u + lead};
     }
     if (end - at < length) {
@@ -51,62 +54,70 @@ CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
         }
         value = (value << 6) | (at[i] & 0x3f);
     }
+    // Overlong forms and values beyond Unicode would share a key with a real code point.
+    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10ffff))) {
+        return {1, 0x110000u + lead};
+    }
     return {length, value};
 }
 
 // The pairs seen in the text of one tokenizer call. Open addressing over a table that
-// belongs to the thread and is reused call after call; a generation number marks the slots
-// of the current call, so that nothing needs clearing between calls.
+// belongs to the thread and is reused call after call. A slot holds the pair (two keys of
+// 21 bits) and, above it, the number of the call that wrote it, so that nothing needs
+// clearing between calls and a probe reads one word.
 class PairSet
 {
 public:
+    static constexpr int KeyBits = 42;
+    static constexpr quint64 KeyMask = (quint64(1) << KeyBits) - 1;
+    static constexpr quint64 LastGeneration = (quint64(1) << (64 - KeyBits)) - 1;
+
     void reset(qsizetype textBytes)
     {
         // At most one pair per byte; a table at most half full keeps probes short.
         const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 21, std::max<qsizetype>(64, textBytes * 2));
-        if (qsizetype(mKeys.size()) < wanted) {
+        if (qsizetype(mSlots.size()) < wanted) {
             qsizetype size = 64;
             while (size < wanted) {
                 size *= 2;
             }
-            mKeys.assign(size, 0);
-            mStamps.assign(size, 0);
+            mSlots.assign(size, 0);
             mGeneration = 0;
+            mMask = size_t(size - 1);
+            mShift = 64 - std::countr_zero(quint64(size));
         }
-        ++mGeneration;
-        if (mGeneration == 0) {
-            std::fill(mStamps.begin(), mStamps.end(), 0);
+        if (++mGeneration > LastGeneration) {
+            std::fill(mSlots.begin(), mSlots.end(), 0);
             mGeneration = 1;
         }
+        mTag = mGeneration << KeyBits;
         mCount = 0;
-        mMask = mKeys.size() - 1;
-        mShift = 64 - std::countr_zero(quint64(mKeys.size()));
     }
 
     // True when the pair is new in this call. Once the table is more than half full every
     // pair counts as new: a repeated pair costs the index a little time, never a wrong answer.
     bool insert(quint64 key)
     {
-        if (mCount * 2 > qsizetype(mKeys.size())) {
+        if (mCount * 2 > qsizetype(mSlots.size())) {
             return true;
         }
+        const quint64 slot = mTag | key;
         size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> mShift);
-        while (mStamps[at] == mGeneration) {
-            if (mKeys[at] == key) {
+        while ((mSlots[at] & ~KeyMask) == mTag) {
+            if (mSlots[at] == slot) {
                 return false;
             }
             at = (at + 1) & mMask;
         }
-        mStamps[at] = mGeneration;
-        mKeys[at] = key;
+        mSlots[at] = slot;
         ++mCount;
         return true;
     }
 
 private:
-    std::vector<quint64> mKeys;
-    std::vector<quint32> mStamps;
-    quint32 mGeneration = 0;
+    std::vector<quint64> mSlots;
+    quint64 mGeneration = 0;
+    quint64 mTag = 0;
     qsizetype mCount = 0;
     size_t mMask = 0;
     int mShift = 64;
@@ -136,8 +147,7 @@ int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textByte
     CodePoint first = nextCodePoint(previous, end);
     for (const unsigned char *at = previous + first.length; at < end;) {
         const CodePoint second = nextCodePoint(at, end);
-        const quint64 key = (quint64(first.key) << 32) | second.key;
-        if (seen.insert(key)) {
+        if (seen.insert((quint64(first.key) << 21) | second.key)) {
             const int start = int(previous - begin);
             const int stop = int(at - begin) + second.length;
             if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {

@@ -387,6 +387,14 @@ void TestCorvelMail::searchRefusesForeignTerms()
     nested.addTerm(either);
     QCOMPARE(subjects(nested, &outcome), (QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s}));
     QCOMPARE(outcome.error, 0);
+
+    // A whole field, folded: equal, not contained.
+    Corvel::SearchQuery whole;
+    whole.addTerm(EmailSearchTerm(EmailSearchTerm::Subject, u"AGENDA"_s, SearchTerm::Condition::Equal));
+    QCOMPARE(subjects(whole), QStringList{u"Agenda"_s});
+    Corvel::SearchQuery part;
+    part.addTerm(EmailSearchTerm(EmailSearchTerm::Subject, u"agend"_s, SearchTerm::Condition::Equal));
+    QCOMPARE(subjects(part), QStringList());
 }
 
 void TestCorvelMail::limitKeepsTheNewest()
@@ -534,8 +542,9 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      u"CREATE VIRTUAL TABLE mail_body USING fts5(body, tokenize = 'trigram case_sensitive 1', "
                      "detail = none)"_s,
                      u"INSERT INTO mail_text (rowid, subject, sender, recipients_to, recipients_cc) "
-                     "SELECT item_id, subject, sender, recipients_to, recipients_cc FROM mail_search_text"_s,
-                     u"INSERT INTO mail_body (rowid, body) SELECT item_id, body FROM mail_search_text"_s,
+                     "SELECT item_id, CAST(subject AS TEXT), CAST(sender AS TEXT), CAST(recipients_to AS TEXT), "
+                     "CAST(recipients_cc AS TEXT) FROM mail_search_text"_s,
+                     u"INSERT INTO mail_body (rowid, body) SELECT item_id, CAST(body AS TEXT) FROM mail_search_text"_s,
                      u"DROP TABLE mail_index"_s,
                      u"DROP TABLE mail_search_text"_s,
                      u"DROP TRIGGER items_drop_index"_s,
