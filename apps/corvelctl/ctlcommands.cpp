@@ -319,7 +319,9 @@ int importCommand(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Imports files into a collection (formats: %1; files: %2). Prints the counts per file. "
         "A broken record is reported with its file and line and left out; the good ones are "
-        "still imported, and the exit status is then 1."_s.arg(formats.join(u", "_s), knownSuffixes(importers)));
+        "still imported, and the exit status is then 1. So it is after a warning about a record "
+        "that was imported as it came (a mail cut off in its last line, a property dropped)."_s.arg(
+            formats.join(u", "_s), knownSuffixes(importers)));
     const QCommandLineOption collectionOption(u"collection"_s, u"The target collection."_s, u"id"_s);
     parser.addOption(collectionOption);
     parser.addPositionalArgument(u"path"_s, u"Files or folders to import."_s, u"<path>..."_s);
