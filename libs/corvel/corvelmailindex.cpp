@@ -179,13 +179,13 @@ QStringList columnsOf(EmailSearchTerm::EmailSearchField field)
     return {};
 }
 
+// The id a filter tests, in the filter's text; searchMail puts in how SQLite may use it.
+const auto FilterId = u"{id}"_s;
+
 // A query as two SQL conditions over one mail (mail_envelopes e, mail_search_text s):
 // `filter` reads only e and the index, and lets through every mail that can match and few
 // others; `check` decides on the folded text. The search asks for both: SQLite evaluates
 // the filter before it reads a mail's text, so the text of most mails is never read.
-// The id a filter tests, in the filter's text; searchMail puts in how SQLite may use it.
-const auto FilterId = u"{id}"_s;
-
 struct MailCondition
 {
     QString filter; // empty: lets everything through
@@ -204,7 +204,7 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
     const QString value = foldForSearch(leaf.value().toString());
     const bool contains = leaf.condition() == SearchTerm::Condition::Contains;
     // As bytes, like the text in the table: a text value never equals a blob in SQLite.
-    const QByteArray bytes = foldedBytes(value);
+    const QByteArray bytes = value.toUtf8();
     QStringList checks;
     for (const QString &column : columns) {
         checks << (contains ? u"corvel_contains(s.%1, ?)"_s : u"s.%1 = ?"_s).arg(column);
@@ -228,6 +228,7 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
     }
     const bool any = term.relation() == SearchTerm::Relation::Or;
     QStringList filters;
+    QList<QVariantList> filterBinds;
     QStringList checks;
     bool unfiltered = false;
     for (const SearchTerm &sub : term.subTerms()) {
@@ -241,8 +242,16 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
             unfiltered = true;
             continue;
         }
-        filters << member.filter;
-        condition.filterBinds += member.filterBinds;
+        // The index holds every field, so the same text in several fields (as "anywhere"
+        // asks) needs its candidates once.
+        bool seen = false;
+        for (qsizetype i = 0; i < filters.size() && !seen; ++i) {
+            seen = filters.at(i) == member.filter && filterBinds.at(i) == member.filterBinds;
+        }
+        if (!seen) {
+            filters << member.filter;
+            filterBinds << member.filterBinds;
+        }
     }
     if (checks.isEmpty()) {
         // No terms: every indexed mail.
@@ -253,10 +262,11 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
     condition.check = u'(' + checks.join(join) + u')';
     // Of alternatives, one without a filter lets everything through; of requirements, each
     // filter narrows.
-    if (any && unfiltered) {
-        condition.filterBinds.clear();
-    } else if (!filters.isEmpty()) {
-        condition.filter = u'(' + filters.join(join) + u')';
+    if (!(any && unfiltered) && !filters.isEmpty()) {
+        condition.filter = filters.size() == 1 ? filters.first() : u'(' + filters.join(join) + u')';
+        for (const QVariantList &binds : std::as_const(filterBinds)) {
+            condition.filterBinds += binds;
+        }
     }
     return true;
 }
