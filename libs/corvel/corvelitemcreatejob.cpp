@@ -5,6 +5,7 @@
 #include "corvelstoresql_p.h"
 #include "corvelwritechecks_p.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,10 @@ namespace
 {
 // How often a long import looks whether its job was killed.
 constexpr qsizetype CancelCheckInterval = 512;
+// Writes of this many items count as bulk; their cache, in KiB (negative: SQLite's unit).
+constexpr qsizetype BulkItems = 256;
+constexpr int BulkCacheKiB = -65536;
+constexpr int DefaultCacheKiB = -2000;
 } // namespace
 
 ItemCreateJob::ItemCreateJob(const Item &item, const Collection &collection, QObject *parent)
@@ -70,6 +75,19 @@ void ItemCreateJob::doStart()
             // Parsing for the indexes starts now, on every core, and runs ahead of the writing.
             IndexExtractor extractor(*stored);
             const QDateTime now = QDateTime::currentDateTimeUtc();
+            // A bulk write touches more pages than the default cache holds: SQLite would write
+            // pages out to the journal mid-way and again at the commit. The larger cache lasts
+            // for this job only, so that a long-running process keeps the small one.
+            const bool bulk = stored->size() >= BulkItems;
+            StoreOutcome ignored;
+            if (bulk) {
+                session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
+            }
+            const auto smallCache = qScopeGuard([&] {
+                if (bulk) {
+                    session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+                }
+            });
             return runWriteTransaction(session, [&](StoreOutcome &out) {
                 QSqlQuery insert;
                 if (!session.prepare(insert,
