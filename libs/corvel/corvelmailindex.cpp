@@ -119,25 +119,9 @@ public:
         mInsertEnvelope.bindValue(5, rows->date);
         mInsertEnvelope.bindValue(6, rows->messageId);
         mInsertEnvelope.bindValue(7, rows->headerSize);
-        if (!mSession.exec(mInsertEnvelope, out)) {
-            return false;
-        }
-        mInsertText.bindValue(0, id);
-        mInsertText.bindValue(1, rows->foldedSubject);
-        mInsertText.bindValue(2, rows->foldedFrom);
-        mInsertText.bindValue(3, rows->foldedTo);
-        mInsertText.bindValue(4, rows->foldedCc);
-        mInsertText.bindValue(5, rows->foldedBody);
-        if (!mSession.exec(mInsertText, out)) {
-            return false;
-        }
-        mInsertIndex.bindValue(0, id);
-        mInsertIndex.bindValue(1, rows->foldedSubject);
-        mInsertIndex.bindValue(2, rows->foldedFrom);
-        mInsertIndex.bindValue(3, rows->foldedTo);
-        mInsertIndex.bindValue(4, rows->foldedCc);
-        mInsertIndex.bindValue(5, rows->foldedBody);
-        return mSession.exec(mInsertIndex, out);
+        // The text row and its index row take the same values in the same order.
+        return mSession.exec(mInsertEnvelope, out) && execWithText(mInsertText, id, *rows, out) &&
+            execWithText(mInsertIndex, id, *rows, out);
     }
 
     bool remove(Item::Id id, StoreOutcome &out) override
@@ -148,6 +132,17 @@ public:
     }
 
 private:
+    bool execWithText(QSqlQuery &query, Item::Id id, const MailRows &rows, StoreOutcome &out)
+    {
+        query.bindValue(0, id);
+        query.bindValue(1, rows.foldedSubject);
+        query.bindValue(2, rows.foldedFrom);
+        query.bindValue(3, rows.foldedTo);
+        query.bindValue(4, rows.foldedCc);
+        query.bindValue(5, rows.foldedBody);
+        return mSession.exec(query, out);
+    }
+
     StoreSession &mSession;
     QSqlQuery mInsertEnvelope;
     QSqlQuery mInsertText;
