@@ -220,11 +220,14 @@ try {
     );
 
     // The same queries for both: vocabulary words of three letters or more (frequent ones,
-    // which many mails hold, and rare ones), and two-letter syllables.
+    // which many mails hold, and rare ones), two-letter syllables, and (no goal, the worst
+    // case of a substring search) two frequent words run together, which no mail holds while
+    // every part of them is common.
     const kinds = [
         ['word of 3+ characters, frequent', () => vocabulary[40 + random(400)]],
         ['word of 3+ characters, rare', () => vocabulary[10000 + random(20000)]],
         ['two characters', () => syllables[random(syllables.length - 1)].slice(0, 2)],
+        ['text no mail holds', () => vocabulary[40 + random(400)] + vocabulary[40 + random(400)]],
     ];
     const queries = kinds.map(([label, make]) => [label, Array.from({ length: searches }, make)]);
 
@@ -249,10 +252,11 @@ try {
         }
         const figures = stats(times);
         ours.set(label, figures);
-        const goal = label === 'two characters' ? 500 : 50;
+        const goal = label === 'two characters' ? 500 : label === 'text no mail holds' ? null : 50;
         console.log(
             `mail_search, ${label}: median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, ` +
-                `${(listed / list.length).toFixed(1)} mails per answer (goal: median under ${goal} ms)`,
+                `${(listed / list.length).toFixed(1)} mails per answer` +
+                (goal === null ? '' : ` (goal: median under ${goal} ms)`),
         );
     }
 
