@@ -1,5 +1,6 @@
 #include "corvelsqlitesearch_p.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QStringList>
@@ -226,13 +227,18 @@ QString bigramQuery(const QString &foldedText, int maxTerms)
 {
     const QList<uint> points = foldedText.toUcs4();
     QStringList terms;
-    QList<quint64> keys;
+    QSet<quint64> keys;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        // FTS5 reads its query up to the first NUL; a pair with one is left out (any subset of
+        // the pairs is a filter that still finds every mail).
+        if (points.at(i) == 0 || points.at(i + 1) == 0) {
+            continue;
+        }
         const quint64 key = (quint64(points.at(i)) << 32) | points.at(i + 1);
         if (keys.contains(key)) {
             continue;
         }
-        keys.append(key);
+        keys.insert(key);
         QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 2);
         pair.replace(u'"', u"\"\""_s);
         terms.append(u'"' + pair + u'"');

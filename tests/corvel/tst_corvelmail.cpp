@@ -343,6 +343,7 @@ void TestCorvelMail::search_data()
     QTest::newRow("quotes in the text") << QList<F::EmailSearchField>{F::Body} << u"\"quoted\""_s
                                         << QStringList{u"Party"_s};
     QTest::newRow("single quote") << all << u"'"_s << QStringList();
+    QTest::newRow("nul in the text") << all << u"quar\0terly"_s << QStringList();
     // Every bigram of the text occurs in the mail, the text itself does not.
     QTest::newRow("bigrams all there, text not")
         << QList<F::EmailSearchField>{F::Body} << u"numbers attached"_s << QStringList();
