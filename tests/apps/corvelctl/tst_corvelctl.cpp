@@ -5,26 +5,20 @@
 #include <addressee.h>
 #include <vcardconverter.h>
 
+#include "corvelctltestutils.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace CtlTest;
 
 namespace
 {
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-    QByteArray rawOut;
-};
-
 const QString sDefaultCollections = u"1\tPersonal Contacts\ttext/vcard,application/x-corvel-contactgroup\trw\n"
                                     "2\tPersonal Calendar\tapplication/x-corvel-event,application/x-corvel-todo,"
                                     "application/x-corvel-journal\trw\n"
@@ -52,49 +46,9 @@ QStringList names(const QByteArray &vcards)
 }
 } // namespace
 
-class CorvelCtlTest : public QObject
+class CorvelCtlTest : public QObject, private CtlFolder
 {
     Q_OBJECT
-private:
-    std::unique_ptr<QTemporaryDir> mDir;
-
-    // Runs corvelctl on this test's store (a data directory of its own per test function).
-    Run ctl(const QStringList &arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, mDir->filePath(u"data"_s));
-        // The store's informational lines are not what these tests look at.
-        env.insert(u"QT_LOGGING_RULES"_s, u"corvel.*.debug=false"_s);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(mDir->path());
-        process.start(qEnvironmentVariable("CORVEL_BUILD_DIR") + u"/bin/corvelctl"_s, arguments);
-        Run run;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-            qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString();
-            return run;
-        }
-        run.status = process.exitCode();
-        run.rawOut = process.readAllStandardOutput();
-        run.out = QString::fromUtf8(run.rawOut);
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    QString writeFile(const QString &name, const QByteArray &contents)
-    {
-        QFile file(mDir->filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
-            qWarning() << "cannot write" << file.fileName();
-        }
-        return file.fileName();
-    }
-
-    static QString corpusDir()
-    {
-        return QDir(qEnvironmentVariable("CORVEL_SOURCE_DIR")).filePath(u"../shared/corpora/vcf"_s);
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -368,9 +322,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, file);
         QFETCH(int, cards);
-        const QString path = QDir(corpusDir()).filePath(file);
+        const QString path = QDir(corpusDir(u"vcf"_s)).filePath(file);
         if (!QFileInfo::exists(path)) {
-            QSKIP(qPrintable(u"the vCard corpus is not there (%1)"_s.arg(corpusDir())));
+            QSKIP(qPrintable(u"the vCard corpus is not there (%1)"_s.arg(corpusDir(u"vcf"_s))));
         }
         QFile original(path);
         QVERIFY(original.open(QIODevice::ReadOnly));

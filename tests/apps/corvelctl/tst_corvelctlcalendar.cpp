@@ -12,10 +12,12 @@
 #include <icsfile.h>
 #include <incidence.h>
 
+#include "corvelctlstoretestutils.h"
+#include "corvelctltestutils.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,17 +26,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace CtlTest;
 
 namespace
 {
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-    QByteArray rawOut;
-};
-
 // The default calendar of a new store.
 const QString sCalendar = u"2"_s;
 
@@ -87,22 +82,6 @@ const QByteArray sMixed = crlf("BEGIN:VCALENDAR\n"
                                "DTSTART:20261014T100000Z\n"
                                "DTEND:2026101");
 
-template<typename J, typename Read> bool runJob(J *job, Read read)
-{
-    bool ok = false;
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        ok = done->error() == 0;
-        if (ok) {
-            read(static_cast<J *>(done));
-        } else {
-            qWarning() << "store job failed:" << done->errorText();
-        }
-    });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
-    return ok;
-}
-
 // "<collection id> <kind> <uid>" of every calendar item of the store, sorted.
 QStringList storedIncidences()
 {
@@ -125,44 +104,10 @@ QStringList storedIncidences()
 }
 } // namespace
 
-class CorvelCtlCalendarTest : public QObject
+class CorvelCtlCalendarTest : public QObject, private CtlFolder
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
-
-    Run ctl(const QStringList &arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, mDir->filePath(u"data"_s));
-        env.insert(u"QT_LOGGING_RULES"_s, u"corvel.*.debug=false"_s);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(mDir->path());
-        process.start(qEnvironmentVariable("CORVEL_BUILD_DIR") + u"/bin/corvelctl"_s, arguments);
-        Run run;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-            qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString()
-                       << process.readAllStandardError();
-            return run;
-        }
-        run.status = process.exitCode();
-        run.rawOut = process.readAllStandardOutput();
-        run.out = QString::fromUtf8(run.rawOut);
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    QString writeFile(const QString &name, const QByteArray &contents)
-    {
-        const QString path = mDir->filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
-            qWarning() << "cannot write" << path;
-        }
-        return path;
-    }
-
     // corvelctl makes calendars of all three kinds; one for events alone comes from the store.
     QString eventsOnlyCalendar(const QString &name, const QString &resource)
     {
@@ -185,7 +130,7 @@ private Q_SLOTS:
         mDir = std::make_unique<QTemporaryDir>();
         QVERIFY(mDir->isValid());
         // This process reads the store that the corvelctl runs of this test write.
-        Corvel::Store::setDatabasePath(mDir->filePath(u"data/corvel/store.sqlite"_s));
+        Corvel::Store::setDatabasePath(storePath());
     }
 
     void cleanup()
@@ -282,7 +227,7 @@ private Q_SLOTS:
     // reported something), says how many items it stored, and each stored item reads.
     void corpus()
     {
-        const QString root = qEnvironmentVariable("CORVEL_SOURCE_DIR") + u"/../shared/corpora/ics"_s;
+        const QString root = corpusDir(u"ics"_s);
         if (!QFileInfo(root).isDir()) {
             QSKIP(qPrintable(u"The calendar corpus is not there: %1"_s.arg(root)));
         }

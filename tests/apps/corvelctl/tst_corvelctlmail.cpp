@@ -9,10 +9,12 @@
 
 #include <mimemessage.h>
 
+#include "corvelctlstoretestutils.h"
+#include "corvelctltestutils.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,34 +22,12 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using namespace CtlTest;
 
 namespace
 {
-struct Run
-{
-    int status = -1;
-    QString out;
-    QString err;
-};
-
 // The default mail folder of a new store.
 const QString sInbox = u"4"_s;
-
-template<typename J, typename Read> bool runJob(J *job, Read read)
-{
-    bool ok = false;
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        ok = done->error() == 0;
-        if (ok) {
-            read(static_cast<J *>(done));
-        } else {
-            qWarning() << "store job failed:" << done->errorText();
-        }
-    });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
-    return ok;
-}
 
 QByteArray mboxMessage(const QByteArray &sender, const QByteArray &subject, const QByteArray &body)
 {
@@ -56,46 +36,13 @@ QByteArray mboxMessage(const QByteArray &sender, const QByteArray &subject, cons
 }
 } // namespace
 
-class CorvelCtlMailTest : public QObject
+class CorvelCtlMailTest : public QObject, private CtlFolder
 {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> mDir;
-
-    Run ctl(const QStringList &arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"XDG_DATA_HOME"_s, mDir->filePath(u"data"_s));
-        env.insert(u"QT_LOGGING_RULES"_s, u"corvel.*.debug=false"_s);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(mDir->path());
-        process.start(qEnvironmentVariable("CORVEL_BUILD_DIR") + u"/bin/corvelctl"_s, arguments);
-        Run run;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-            qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString();
-            return run;
-        }
-        run.status = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
     Run import(const QString &path, const QString &collection = sInbox)
     {
         return ctl({u"import"_s, u"--collection"_s, collection, path});
-    }
-
-    QString writeFile(const QString &name, const QByteArray &contents)
-    {
-        const QString path = mDir->filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
-            qWarning() << "cannot write" << path;
-        }
-        return path;
     }
 
     // The mails of a collection as stored (full payload, flags), by id.
@@ -150,11 +97,6 @@ private:
         return lines;
     }
 
-    static QString corpusDir()
-    {
-        return QDir(qEnvironmentVariable("CORVEL_SOURCE_DIR")).filePath(u"../shared/corpora/mail"_s);
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -162,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(mDir->isValid());
         // This process reads the store that the corvelctl runs of this test write.
         Corvel::Store::waitForIdle();
-        Corvel::Store::setDatabasePath(mDir->filePath(u"data/corvel/store.sqlite"_s));
+        Corvel::Store::setDatabasePath(storePath());
     }
 
     void cleanup()
@@ -357,9 +299,9 @@ private Q_SLOTS:
     // is stored whole; and the corpus' own Maildir and mbox files read as they should.
     void corpus()
     {
-        const QDir corpus(corpusDir());
+        const QDir corpus(corpusDir(u"mail"_s));
         if (!corpus.exists()) {
-            QSKIP(qPrintable(u"the mail corpus is not there (%1)"_s.arg(corpusDir())));
+            QSKIP(qPrintable(u"the mail corpus is not there (%1)"_s.arg(corpusDir(u"mail"_s))));
         }
         QHash<QString, QByteArray> originals;
         QDirIterator it(corpus.path(), QDir::Files, QDirIterator::Subdirectories);

@@ -23,26 +23,6 @@ inline QByteArray calendarObject(const QByteArray &components)
     QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + components + "END:VCALENDAR\n";
     return text.replace("\n", "\r\n");
 }
-
-// An empty store of its own for as long as it lives.
-class ScratchStore
-{
-public:
-    ScratchStore()
-    {
-        Corvel::Store::waitForIdle();
-        Corvel::Store::setDatabasePath(mDir.filePath(QStringLiteral("scratch.sqlite")));
-    }
-    ~ScratchStore()
-    {
-        Corvel::Store::waitForIdle();
-        Corvel::Store::setDatabasePath(QString());
-    }
-    Q_DISABLE_COPY_MOVE(ScratchStore)
-
-private:
-    QTemporaryDir mDir;
-};
 } // namespace CalendarToolTest
 
 // A test main that fixes the time zone before Qt first reads it: every expected text is in

@@ -275,13 +275,8 @@ private Q_SLOTS:
 
     void fetchFailure()
     {
-        const BrokenStore broken;
         CalendarEventsTool tool;
-        const CallResult result = callTool(tool, {{u"start"_s, u"2031-10-14"_s}});
-        QVERIFY(result.finished);
-        QVERIFY(result.isError);
-        QVERIFY2(result.text.startsWith(u"Calendar fetch failed: "_s), qPrintable(result.text));
-        QVERIFY2(result.text.size() > u"Calendar fetch failed: "_s.size(), qPrintable(result.text));
+        verifyStoreFailure(tool, {{u"start"_s, u"2031-10-14"_s}}, u"Calendar fetch failed: "_s);
     }
 
     // The job refuses a period the tool would have refused, should it ever be handed one.
@@ -305,9 +300,7 @@ private Q_SLOTS:
         job->setPeriodStart(start);
         job->setPeriodEnd(end);
         job->start();
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().at(0).toString(), u"Invalid arguments"_s);
-        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(singleError(finished), u"Invalid arguments"_s);
     }
 
     void definition()

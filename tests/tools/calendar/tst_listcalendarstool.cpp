@@ -64,10 +64,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, arguments);
         ListCalendarsTool tool;
-        const CallResult result = callTool(tool, arguments);
-        QVERIFY(result.finished);
-        QCOMPARE(result.text, mExpected);
-        QCOMPARE(result.isError, false);
+        verifyAnswer(tool, arguments, mExpected);
     }
 
     void noCalendar()
@@ -75,21 +72,13 @@ private Q_SLOTS:
         const ScratchStore empty;
         QVERIFY(runStoreJob<Corvel::CollectionDeleteJob>(new Corvel::CollectionDeleteJob(Collection(2))));
         ListCalendarsTool tool;
-        const CallResult result = callTool(tool);
-        QVERIFY(result.finished);
-        QCOMPARE(result.text, u"No calendar found"_s);
-        QCOMPARE(result.isError, false);
+        verifyAnswer(tool, {}, u"No calendar found"_s);
     }
 
     void fetchFailure()
     {
-        const BrokenStore broken;
         ListCalendarsTool tool;
-        const CallResult result = callTool(tool);
-        QVERIFY(result.finished);
-        QVERIFY(result.isError);
-        QVERIFY2(result.text.startsWith(u"Calendar fetch failed: "_s), qPrintable(result.text));
-        QVERIFY2(result.text.size() > u"Calendar fetch failed: "_s.size(), qPrintable(result.text));
+        verifyStoreFailure(tool, {}, u"Calendar fetch failed: "_s);
     }
 
     void definition()

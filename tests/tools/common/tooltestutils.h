@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,28 +131,97 @@ inline Corvel::Collection createCollection(const QString &name, const Corvel::Co
     return created;
 }
 
-// Points the store at a file that is no database for as long as it lives, so that every
-// store job fails.
-class BrokenStore
+// Points the store at a database file of its own for as long as it lives; the file starts
+// with contents, or does not exist when contents is empty.
+class StoreOverride
 {
 public:
-    BrokenStore()
-    {
-        Corvel::Store::waitForIdle();
-        QFile file(mDir.filePath(QStringLiteral("not-a-store.sqlite")));
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(QByteArray(4096, 'x'));
-        }
-        Corvel::Store::setDatabasePath(file.fileName());
-    }
-    ~BrokenStore()
+    ~StoreOverride()
     {
         Corvel::Store::waitForIdle();
         Corvel::Store::setDatabasePath(QString());
     }
-    Q_DISABLE_COPY_MOVE(BrokenStore)
+    Q_DISABLE_COPY_MOVE(StoreOverride)
+
+protected:
+    explicit StoreOverride(const QByteArray &contents)
+    {
+        Corvel::Store::waitForIdle();
+        QFile file(mDir.filePath(QStringLiteral("store.sqlite")));
+        if (!contents.isEmpty() && file.open(QIODevice::WriteOnly)) {
+            file.write(contents);
+        }
+        Corvel::Store::setDatabasePath(file.fileName());
+    }
 
 private:
     QTemporaryDir mDir;
 };
+
+// An empty store of its own for as long as it lives.
+class ScratchStore : public StoreOverride
+{
+public:
+    ScratchStore()
+        : StoreOverride(QByteArray())
+    { }
+};
+
+// A file that is no database for as long as it lives, so that every store job fails.
+class BrokenStore : public StoreOverride
+{
+public:
+    BrokenStore()
+        : StoreOverride(QByteArray(4096, 'x'))
+    { }
+};
+
+// The text of a call's one result when that is an error, else what came instead: for
+// comparing a refusal in one check.
+inline QString singleError(const QSignalSpy &finished)
+{
+    if (finished.size() != 1) {
+        return QStringLiteral("(%1 results)").arg(finished.size());
+    }
+    const QString text = finished.first().at(0).toString();
+    return finished.first().at(1).toBool() ? text : QStringLiteral("(not an error) ") + text;
+}
+
+// The call ends with this text as its answer, not an error.
+inline void verifyAnswer(ToolBase &tool, const QJsonObject &arguments, const QString &expected)
+{
+    const CallResult result = callTool(tool, arguments);
+    QVERIFY(result.finished);
+    QCOMPARE(result.text, expected);
+    QCOMPARE(result.isError, false);
+}
+
+// With a broken store the call ends in an error that starts with prefix and says more.
+inline void verifyStoreFailure(ToolBase &tool, const QJsonObject &arguments, const QString &prefix)
+{
+    const BrokenStore broken;
+    const CallResult result = callTool(tool, arguments);
+    QVERIFY(result.finished);
+    QVERIFY(result.isError);
+    QVERIFY2(result.text.startsWith(prefix), qPrintable(result.text));
+    QVERIFY2(result.text.size() > prefix.size(), qPrintable(result.text));
+}
+
+// A cancelled call gets no text, and the tool's job goes with the store job it waits for.
+template<typename ToolJob> void verifyCancelDropsJobs(ToolBase &tool, const QJsonObject &arguments)
+{
+    McpProtocolServerToolCall call(tool.definition().name(), toArguments(arguments));
+    QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
+    tool.handleCall(&call);
+    QPointer<ToolJob> job = call.findChild<ToolJob *>();
+    QVERIFY(job);
+    QPointer<Desktop::Job> storeJob = job->template findChild<Desktop::Job *>();
+    QVERIFY(storeJob);
+    QSignalSpy storeResult(storeJob.data(), &Desktop::Job::result);
+    call.cancel();
+    QTRY_VERIFY(job.isNull());
+    QVERIFY(storeJob.isNull());
+    QCOMPARE(storeResult.size(), 0);
+    QCOMPARE(finished.size(), 0);
+}
 } // namespace ToolTest

@@ -228,40 +228,21 @@ private Q_SLOTS:
         QPointer<ContactSearchToolJob> job = new ContactSearchToolJob(&call);
         job->setToolCall(&call);
         job->start();
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().at(0).toString(), u"Search string must be a non-empty string"_s);
-        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(singleError(finished), u"Search string must be a non-empty string"_s);
         QTRY_VERIFY(job.isNull());
     }
 
     void storeFailure()
     {
-        const BrokenStore broken;
         ContactSearchTool tool;
-        const CallResult result = callTool(tool, {{u"query"_s, u"anna"_s}});
-        QVERIFY(result.finished);
-        QVERIFY(result.isError);
-        QVERIFY2(result.text.startsWith(u"Contact search failed: "_s), qPrintable(result.text));
-        QVERIFY2(result.text.size() > u"Contact search failed: "_s.size(), qPrintable(result.text));
+        verifyStoreFailure(tool, {{u"query"_s, u"anna"_s}}, u"Contact search failed: "_s);
     }
 
     // A cancelled call gets no text, and the job goes with its store search.
     void cancelled()
     {
         ContactSearchTool tool;
-        McpProtocolServerToolCall call(u"contact_search"_s, toArguments({{u"query"_s, u"anna"_s}}));
-        QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
-        tool.handleCall(&call);
-        QPointer<ContactSearchToolJob> job = call.findChild<ContactSearchToolJob *>();
-        QVERIFY(job);
-        QPointer<Desktop::Job> storeJob = job->findChild<Desktop::Job *>();
-        QVERIFY(storeJob);
-        QSignalSpy storeResult(storeJob.data(), &Desktop::Job::result);
-        call.cancel();
-        QTRY_VERIFY(job.isNull());
-        QVERIFY(storeJob.isNull());
-        QCOMPARE(storeResult.size(), 0);
-        QCOMPARE(finished.size(), 0);
+        verifyCancelDropsJobs<ContactSearchToolJob>(tool, {{u"query"_s, u"anna"_s}});
     }
 };
 

@@ -77,39 +77,21 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, arguments);
         ListAddressBooksTool tool;
-        const CallResult result = callTool(tool, arguments);
-        QVERIFY(result.finished);
-        QCOMPARE(result.text, mExpected);
-        QCOMPARE(result.isError, false);
+        verifyAnswer(tool, arguments, mExpected);
     }
 
     void noAddressBook()
     {
-        Corvel::Store::waitForIdle();
-        QTemporaryDir dir;
-        Corvel::Store::setDatabasePath(dir.filePath(u"empty.sqlite"_s));
-        const auto restore = qScopeGuard([] {
-            Corvel::Store::waitForIdle();
-            Corvel::Store::setDatabasePath(QString());
-        });
+        const ScratchStore empty;
         QVERIFY(runStoreJob<Corvel::CollectionDeleteJob>(new Corvel::CollectionDeleteJob(Collection(1))));
-
         ListAddressBooksTool tool;
-        const CallResult result = callTool(tool);
-        QVERIFY(result.finished);
-        QCOMPARE(result.text, u"No address book found"_s);
-        QCOMPARE(result.isError, false);
+        verifyAnswer(tool, {}, u"No address book found"_s);
     }
 
     void storeFailure()
     {
-        const BrokenStore broken;
         ListAddressBooksTool tool;
-        const CallResult result = callTool(tool);
-        QVERIFY(result.finished);
-        QVERIFY(result.isError);
-        QVERIFY2(result.text.startsWith(u"Address book fetch failed: "_s), qPrintable(result.text));
-        QVERIFY2(result.text.size() > u"Address book fetch failed: "_s.size(), qPrintable(result.text));
+        verifyStoreFailure(tool, {}, u"Address book fetch failed: "_s);
     }
 };
 

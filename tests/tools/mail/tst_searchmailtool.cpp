@@ -371,40 +371,21 @@ private Q_SLOTS:
         job->setLimit(limit);
         QTest::ignoreMessage(QtWarningMsg, "SearchMailToolJob can't start");
         job->start();
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().at(0).toString(), u"Search string must be a non-empty string"_s);
-        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(singleError(finished), u"Search string must be a non-empty string"_s);
         QTRY_VERIFY(job.isNull());
     }
 
     void storeFailure()
     {
-        const BrokenStore broken;
         SearchMailTool tool;
-        const CallResult result = callTool(tool, {{u"query"_s, u"report"_s}});
-        QVERIFY(result.finished);
-        QVERIFY(result.isError);
-        QVERIFY2(result.text.startsWith(u"Mail search failed: "_s), qPrintable(result.text));
-        QVERIFY2(result.text.size() > u"Mail search failed: "_s.size(), qPrintable(result.text));
+        verifyStoreFailure(tool, {{u"query"_s, u"report"_s}}, u"Mail search failed: "_s);
     }
 
     // A cancelled call gets no text, and the job goes with its store search.
     void cancelled()
     {
         SearchMailTool tool;
-        McpProtocolServerToolCall call(u"mail_search"_s, toArguments({{u"query"_s, u"report"_s}}));
-        QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
-        tool.handleCall(&call);
-        QPointer<SearchMailToolJob> job = call.findChild<SearchMailToolJob *>();
-        QVERIFY(job);
-        QPointer<Desktop::Job> storeJob = job->findChild<Desktop::Job *>();
-        QVERIFY(storeJob);
-        QSignalSpy storeResult(storeJob.data(), &Desktop::Job::result);
-        call.cancel();
-        QTRY_VERIFY(job.isNull());
-        QVERIFY(storeJob.isNull());
-        QCOMPARE(storeResult.size(), 0);
-        QCOMPARE(finished.size(), 0);
+        verifyCancelDropsJobs<SearchMailToolJob>(tool, {{u"query"_s, u"report"_s}});
     }
 };
 
