@@ -77,12 +77,15 @@ public:
     {
         // At most one pair per byte; a table at most half full keeps probes short.
         const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 21, std::max<qsizetype>(64, textBytes * 2));
-        if (qsizetype(mSlots.size()) < wanted) {
+        // Grown for a large text, the table shrinks again for small ones, so that a thread
+        // does not keep megabytes for a mail it indexed once.
+        const bool tooLarge = qsizetype(mSlots.size()) > std::max<qsizetype>(wanted * 16, 1 << 16);
+        if (qsizetype(mSlots.size()) < wanted || tooLarge) {
             qsizetype size = 64;
             while (size < wanted) {
                 size *= 2;
             }
-            mSlots.assign(size, 0);
+            std::vector<quint64>(size_t(size), 0).swap(mSlots);
             mGeneration = 0;
             mMask = size_t(size - 1);
             mShift = 64 - std::countr_zero(quint64(size));

@@ -488,9 +488,22 @@ void TestCorvelMail::indexStaysConsistent()
                                       "Mon, 04 Mar 2024 09:15:00 +0100", "Body number " + QByteArray::number(i)));
         items << item;
     }
+    // A body far larger than the others (many distinct pairs of CJK characters), between
+    // small ones: the tokenizer's table grows for it and shrinks after it.
+    QString large;
+    for (int i = 0; i < 100000; ++i) {
+        large += QChar(char16_t(0x4e00 + (i * 7919) % 5000));
+    }
+    large += u"tail end"_s;
+    Item big(MailType);
+    big.setPayloadData(mailBytes("Large", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", large.toUtf8(),
+                                 "Content-Type: text/plain; charset=utf-8\r\n"));
+    items.insert(50, big);
     Item::List created;
     runJob(new Corvel::ItemCreateJob(items, inbox), [&](Corvel::ItemCreateJob *j) { created = j->items(); });
-    QCOMPARE(created.size(), 100);
+    QCOMPARE(created.size(), 101);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, large.mid(99990, 10) + u"tail"_s)), QStringList{u"Large"_s});
+    created.removeAt(50);
 
     Item changed = created.at(3);
     changed.setPayloadData(mailBytes("Changed", "Bob <bob@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", "new"));
@@ -514,8 +527,8 @@ void TestCorvelMail::indexStaysConsistent()
     QVERIFY(raw.isOpen());
     // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
     // changed subject.
-    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s}), QString());
-    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 100 - 1 - 20);
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
+    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"changed"_s)), QStringList{u"Changed"_s});
