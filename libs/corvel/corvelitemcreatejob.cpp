@@ -1,6 +1,7 @@
 #include "corvelitemcreatejob.h"
 
 #include "corvelindexer_p.h"
+#include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
 #include "corvelwritechecks_p.h"
@@ -20,6 +21,7 @@ constexpr qsizetype CancelCheckInterval = 512;
 constexpr qsizetype BulkItems = 256;
 constexpr int BulkCacheKiB = -65536;
 constexpr int DefaultCacheKiB = -2000;
+constexpr int DefaultCheckpointPages = 1000;
 } // namespace
 
 ItemCreateJob::ItemCreateJob(const Item &item, const Collection &collection, QObject *parent)
@@ -76,19 +78,23 @@ void ItemCreateJob::doStart()
             IndexExtractor extractor(*stored);
             const QDateTime now = QDateTime::currentDateTimeUtc();
             // A bulk write touches more pages than the default cache holds: SQLite would write
-            // pages out to the journal mid-way and again at the commit. The larger cache lasts
-            // for this job only, so that a long-running process keeps the small one.
+            // pages out to the journal mid-way and again at the commit. And its commit would
+            // copy the whole batch from the journal into the database before the next batch
+            // can start; a store thread of its own does that instead, beside the next batch.
+            // Both settings last for this job only.
             const bool bulk = stored->size() >= BulkItems;
             StoreOutcome ignored;
             if (bulk) {
                 session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
+                session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
             }
-            const auto smallCache = qScopeGuard([&] {
+            const auto restore = qScopeGuard([&] {
                 if (bulk) {
                     session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+                    session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
                 }
             });
-            return runWriteTransaction(session, [&](StoreOutcome &out) {
+            const StoreOutcome written = runWriteTransaction(session, [&](StoreOutcome &out) {
                 QSqlQuery insert;
                 if (!session.prepare(insert,
                                      u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, "
@@ -124,6 +130,17 @@ void ItemCreateJob::doStart()
                 }
                 return true;
             });
+            if (bulk && written.isOk()) {
+                StoreEngine::instance().submit([] {
+                    StoreSession &checkpointer = StoreSession::current();
+                    StoreOutcome out;
+                    // Passive: it never waits for a writer and leaves what it cannot copy yet.
+                    if (checkpointer.ensureOpen(out)) {
+                        checkpointer.run(u"PRAGMA wal_checkpoint(PASSIVE)"_s, out);
+                    }
+                });
+            }
+            return written;
         },
         [this, stored] { mItems = std::move(*stored); });
 }
