@@ -167,16 +167,18 @@ int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textByte
 
 void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
 {
-    const auto *haystack = sqlite3_value_text(values[0]);
-    const auto *needle = sqlite3_value_text(values[1]);
-    if (!haystack || !needle) {
+    // The bytes as stored: asking a blob for its text would copy it to add a terminator.
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL || sqlite3_value_type(values[1]) == SQLITE_NULL) {
         sqlite3_result_int(context, 0);
         return;
     }
+    const void *haystack = sqlite3_value_blob(values[0]);
+    const void *needle = sqlite3_value_blob(values[1]);
     const int haystackBytes = sqlite3_value_bytes(values[0]);
     const int needleBytes = sqlite3_value_bytes(values[1]);
     sqlite3_result_int(context,
-                       needleBytes == 0 || memmem(haystack, size_t(haystackBytes), needle, size_t(needleBytes)));
+                       needleBytes == 0 ||
+                           (haystack && memmem(haystack, size_t(haystackBytes), needle, size_t(needleBytes))));
 }
 
 QString sqliteError(sqlite3 *db, const char *what)
