@@ -6,6 +6,17 @@ using namespace Qt::StringLiterals;
 
 namespace Contacts::VCardText
 {
+namespace
+{
+// A line break of any kind (CR LF, CR, LF) at text[at] becomes "\n"; returns the index of
+// its last character.
+qsizetype escapeLineBreak(QStringView text, qsizetype at, QString &out)
+{
+    out += u"\\n";
+    return text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? at + 1 : at;
+}
+} // namespace
+
 QString escape(QStringView text)
 {
     QString out;
@@ -23,13 +34,8 @@ QString escape(QStringView text)
             out += u"\\;";
             break;
         case u'\r':
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-            out += u"\\n";
-            break;
         case u'\n':
-            out += u"\\n";
+            i = escapeLineBreak(text, i, out);
             break;
         default:
             out += c;
@@ -125,13 +131,8 @@ QString fromVersion21(QStringView value, bool listOrUri)
             }
             break;
         case u'\r':
-            if (i + 1 < n && value[i + 1] == u'\n') {
-                ++i;
-            }
-            out += u"\\n";
-            break;
         case u'\n':
-            out += u"\\n";
+            i = escapeLineBreak(value, i, out);
             break;
         default:
             out += c;
