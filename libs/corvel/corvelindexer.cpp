@@ -118,7 +118,7 @@ IndexExtractor::~IndexExtractor()
 
 void IndexExtractor::startChunks(qsizetype upTo)
 {
-    for (qsizetype n = 0; n < upTo && n < qsizetype(mChunks.size()); ++n) {
+    for (qsizetype n = mFirstLive; n < upTo && n < qsizetype(mChunks.size()); ++n) {
         if (mChunks[size_t(n)]) {
             continue;
         }
@@ -146,6 +146,16 @@ const IndexRows *IndexExtractor::rows(qsizetype index)
         return nullptr;
     }
     const qsizetype n = index / ChunkItems;
+    if (n < mFirstLive) {
+        return nullptr;
+    }
+    // The writer goes forward: the rows of the chunks behind it are written and can go.
+    for (; mFirstLive < n; ++mFirstLive) {
+        if (std::unique_ptr<Chunk> &done = mChunks[size_t(mFirstLive)]) {
+            done->done.waitForFinished();
+            done.reset();
+        }
+    }
     startChunks(n + mAhead);
     Chunk &chunk = *mChunks[size_t(n)];
     chunk.done.waitForFinished();

@@ -78,7 +78,8 @@ public:
     Q_DISABLE_COPY_MOVE(IndexExtractor)
 
     // The rows of item `index`, waiting for them when needed; null when its indexer extracts
-    // nothing ahead. Valid while the extractor lives.
+    // nothing ahead, and for an item of a chunk before the last one asked for (those rows
+    // are released as the caller goes forward). Valid until the next call.
     const IndexRows *rows(qsizetype index);
 
 private:
@@ -88,5 +89,6 @@ private:
     const Item::List mItems;
     std::vector<std::unique_ptr<Chunk>> mChunks;
     qsizetype mAhead = 0;
+    qsizetype mFirstLive = 0;
 };
 } // namespace Corvel
