@@ -52,22 +52,20 @@ IndexUpdater::~IndexUpdater() = default;
 IndexBatch *IndexUpdater::batchFor(const QString &mimeType, StoreOutcome &out, bool &failed)
 {
     failed = false;
-    for (const ItemIndexer *indexer : itemIndexers()) {
-        if (!indexer->handles(mimeType)) {
-            continue;
-        }
-        auto it = mBatches.find(indexer);
-        if (it == mBatches.end()) {
-            std::shared_ptr<IndexBatch> batch = indexer->begin(mSession, out);
-            if (!batch) {
-                failed = true;
-                return nullptr;
-            }
-            it = mBatches.insert(indexer, std::move(batch));
-        }
-        return it->get();
+    const ItemIndexer *indexer = indexerFor(mimeType);
+    if (!indexer) {
+        return nullptr;
     }
-    return nullptr;
+    auto it = mBatches.find(indexer);
+    if (it == mBatches.end()) {
+        std::shared_ptr<IndexBatch> batch = indexer->begin(mSession, out);
+        if (!batch) {
+            failed = true;
+            return nullptr;
+        }
+        it = mBatches.insert(indexer, std::move(batch));
+    }
+    return it->get();
 }
 
 bool IndexUpdater::add(Item::Id id, const Item &item, StoreOutcome &out, const IndexRows *rows)
@@ -83,10 +81,7 @@ bool IndexUpdater::remove(Item::Id id, const QString &mimeType, StoreOutcome &ou
     IndexBatch *batch = batchFor(mimeType, out, failed);
     return !failed && (!batch || batch->remove(id, out));
 }
-} // namespace Corvel
 
-namespace Corvel
-{
 struct IndexExtractor::Chunk
 {
     QFuture<void> done;
