@@ -16,14 +16,54 @@ if(CORVEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# corvel_add_library(<target> SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
-# A static library whose public headers live next to its sources.
+# corvel_add_library(<target> [INCLUDE_PREFIX <prefix>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# A static library. With INCLUDE_PREFIX, the library exports an include root of its own:
+# users write <prefix/header.h> for its public headers, and its private (*_p.h) headers are
+# out of reach unless a target asks for them with corvel_use_private_headers(). The root
+# holds one forwarding header per header of the source folder, made at configure time, so
+# that sources and headers stay side by side. Without INCLUDE_PREFIX the source folder
+# itself is the include path (the program's own layers, test helpers).
 function(corvel_add_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "INCLUDE_PREFIX" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
-    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARG_INCLUDE_PREFIX)
+        set(public_root ${CMAKE_BINARY_DIR}/include/${target})
+        set(private_root ${CMAKE_BINARY_DIR}/include/${target}_private)
+        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+        set(forwards)
+        foreach(header ${headers})
+            get_filename_component(name ${header} NAME)
+            if(name MATCHES "_p\\.h$")
+                set(forward ${private_root}/${ARG_INCLUDE_PREFIX}/private/${name})
+            else()
+                set(forward ${public_root}/${ARG_INCLUDE_PREFIX}/${name})
+            endif()
+            # Written only when the text changes, so a new configure rebuilds nothing.
+            file(CONFIGURE OUTPUT ${forward} CONTENT "#include \"${header}\"\n")
+            list(APPEND forwards ${forward})
+        endforeach()
+        # A header that was renamed or removed must not stay reachable under its old name.
+        file(GLOB_RECURSE stale ${public_root}/*.h ${private_root}/*.h)
+        foreach(file ${stale})
+            if(NOT file IN_LIST forwards)
+                file(REMOVE ${file})
+            endif()
+        endforeach()
+        target_include_directories(${target} PUBLIC ${public_root} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+        set_target_properties(${target} PROPERTIES CORVEL_PRIVATE_INCLUDE_ROOT ${private_root})
+    else()
+        target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# corvel_use_private_headers(<target> <library>...)
+# Lets a target (a test of the library's internals) include <prefix/private/name_p.h>.
+function(corvel_use_private_headers target)
+    foreach(library ${ARGN})
+        target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${library},CORVEL_PRIVATE_INCLUDE_ROOT>)
+    endforeach()
 endfunction()
 
 # corvel_add_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [TIMEOUT s])

@@ -4,9 +4,9 @@
 #include "toolbase.h"
 #include "tooltable.h"
 
-#include <desktopconfig.h>
-#include <mcpprotocolservertool.h>
-#include <mcpprotocolserverutils.h>
+#include <desktop/desktopconfig.h>
+#include <mcpprotocol/mcpprotocolservertool.h>
+#include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mcpprotocolserverprotocolmanager.h>
+#include <mcpprotocol/mcpprotocolserverprotocolmanager.h>
 
 // The program's MCP server: its identity, its tools, and the D-Bus method that makes it
 // re-read its configuration.

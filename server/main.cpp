@@ -1,10 +1,10 @@
 #include "corvelmcpprotocolmanager.h"
 
-#include <desktopaboutdata.h>
-#include <desktopcrashhandler.h>
-#include <desktopdbusservice.h>
-#include <desktopterminationhandler.h>
-#include <desktoptranslation.h>
+#include <desktop/desktopaboutdata.h>
+#include <desktop/desktopcrashhandler.h>
+#include <desktop/desktopdbusservice.h>
+#include <desktop/desktopterminationhandler.h>
+#include <desktop/desktoptranslation.h>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

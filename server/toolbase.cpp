@@ -3,9 +3,9 @@
 #include "corvelmcpprotocol_debug.h"
 #include "corvelmcpprotocolconfig.h"
 
-#include <desktopconfig.h>
-#include <desktopnotification.h>
-#include <mcpprotocolcommonutils.h>
+#include <desktop/desktopconfig.h>
+#include <desktop/desktopnotification.h>
+#include <mcpprotocol/mcpprotocolcommonutils.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

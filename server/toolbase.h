@@ -2,8 +2,8 @@
 
 #include "toolcategory.h"
 
-#include <mcpprotocolservertool.h>
-#include <mcpprotocolservertoolcall.h>
+#include <mcpprotocol/mcpprotocolservertool.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 #include <QCoreApplication>
 

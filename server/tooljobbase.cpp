@@ -2,8 +2,8 @@
 
 #include "corvelmcpprotocol_debug.h"
 
-#include <desktopjob.h>
-#include <mcpprotocolservertoolcall.h>
+#include <desktop/desktopjob.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 ToolJobBase::ToolJobBase(QObject *parent)
     : QObject(parent)

@@ -6,14 +6,14 @@
 #include "formatregistry.h"
 #include "importer.h"
 
-#include <corvelagentmanager.h>
-#include <corvelcollectioncreatejob.h>
-#include <corvelcollectionfetchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelagentmanager.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelstore.h>
 
-#include <addressee.h>
-#include <calendartypes.h>
-#include <contactgroup.h>
+#include <calendar/calendartypes.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 #include <QCommandLineParser>
 #include <QFile>

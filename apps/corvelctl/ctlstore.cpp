@@ -1,6 +1,6 @@
 #include "ctlstore.h"
 
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
 using namespace Qt::StringLiterals;
 

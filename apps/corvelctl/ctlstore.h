@@ -1,7 +1,7 @@
 #pragma once
 
-#include <corvelcollection.h>
-#include <desktopjob.h>
+#include <corvel/corvelcollection.h>
+#include <desktop/desktopjob.h>
 
 #include <QEventLoop>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "mailbatchwriter.h"
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 #include <QFile>
 

@@ -2,10 +2,10 @@
 
 #include "ctlstore.h"
 
-#include <corvelitemfetchjob.h>
+#include <corvel/corvelitemfetchjob.h>
 
-#include <icsfile.h>
-#include <incidence.h>
+#include <calendar/icsfile.h>
+#include <calendar/incidence.h>
 
 #include <QIODevice>
 

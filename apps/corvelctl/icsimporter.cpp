@@ -3,11 +3,11 @@
 #include "ctloutput.h"
 #include "ctlstore.h"
 
-#include <corvelcollectionfetchjob.h>
-#include <corvelitemcreatejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelitemcreatejob.h>
 
-#include <icsfile.h>
-#include <incidence.h>
+#include <calendar/icsfile.h>
+#include <calendar/incidence.h>
 
 #include <QFile>
 #include <QMap>

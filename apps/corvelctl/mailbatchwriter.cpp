@@ -2,10 +2,10 @@
 
 #include "ctlstore.h"
 
-#include <corvelitemcreatejob.h>
-#include <corvelitemdeletejob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemdeletejob.h>
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 #include <QEventLoop>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <corvelcollection.h>
-#include <corvelitem.h>
+#include <corvel/corvelcollection.h>
+#include <corvel/corvelitem.h>
 
 #include <QByteArray>
 #include <QString>

@@ -3,11 +3,11 @@
 #include "ctlstore.h"
 #include "mailbatchwriter.h"
 
-#include <corvelcollectioncreatejob.h>
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
-#include <mimemaildir.h>
-#include <mimemessage.h>
+#include <mime/mimemaildir.h>
+#include <mime/mimemessage.h>
 
 #include <QDir>
 #include <QFile>

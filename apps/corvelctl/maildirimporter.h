@@ -2,7 +2,7 @@
 
 #include "importer.h"
 
-#include <corvelcollection.h>
+#include <corvel/corvelcollection.h>
 
 namespace CorvelCtl
 {

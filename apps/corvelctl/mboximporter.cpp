@@ -2,8 +2,8 @@
 
 #include "mailbatchwriter.h"
 
-#include <mimemboxreader.h>
-#include <mimemessage.h>
+#include <mime/mimemboxreader.h>
+#include <mime/mimemessage.h>
 
 #include <QFile>
 #include <QFileInfo>

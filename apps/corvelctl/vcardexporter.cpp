@@ -2,9 +2,9 @@
 
 #include "ctlstore.h"
 
-#include <corvelitemfetchjob.h>
+#include <corvel/corvelitemfetchjob.h>
 
-#include <addressee.h>
+#include <contacts/addressee.h>
 
 #include <QIODevice>
 

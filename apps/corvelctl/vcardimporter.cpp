@@ -2,10 +2,10 @@
 
 #include "ctlstore.h"
 
-#include <corvelitemcreatejob.h>
+#include <corvel/corvelitemcreatejob.h>
 
-#include <addressee.h>
-#include <vcardconverter.h>
+#include <contacts/addressee.h>
+#include <contacts/vcardconverter.h>
 
 #include <QFile>
 #include <QtConcurrentMap>

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "incidence.h"
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/incidence.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;

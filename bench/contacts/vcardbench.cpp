@@ -4,8 +4,8 @@
 // The store's importer needs at least 20,000 cards/s for parsing and storing together, so
 // parsing alone should stay well above that.
 
-#include "addressee.h"
-#include "vcardconverter.h"
+#include <contacts/addressee.h>
+#include <contacts/vcardconverter.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

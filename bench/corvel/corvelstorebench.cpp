@@ -8,14 +8,14 @@
 // corvelstore_bench [contact count] [search count] [mail count] [folder to keep the store in]
 // Runs in a temporary directory unless told otherwise; touches no user data.
 
-#include <corvelcollectionfetchjob.h>
-#include <corvelcontactsearchjob.h>
-#include <corvelitemcreatejob.h>
-#include <corvelitemsearchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelcontactsearchjob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemsearchjob.h>
+#include <corvel/corvelstore.h>
 
-#include <addressee.h>
-#include <vcardconverter.h>
+#include <contacts/addressee.h>
+#include <contacts/vcardconverter.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

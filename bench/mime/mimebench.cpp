@@ -5,12 +5,12 @@
 //
 // Prints the best round of each figure, in mails per second and MB per second.
 
-#include "mimeenvelope.h"
-#include "mimelibrary.h"
-#include "mimemboxreader.h"
-#include "mimemessage.h"
-#include "mimemessagebuilder.h"
-#include "mimetext.h"
+#include <mime/mimeenvelope.h>
+#include <mime/mimelibrary.h>
+#include <mime/mimemboxreader.h>
+#include <mime/mimemessage.h>
+#include <mime/mimemessagebuilder.h>
+#include <mime/mimetext.h>
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "corvelitem.h"
 #include "corvelmimetypes_p.h"
 
-#include <event.h>
-#include <incidencecache.h>
-#include <journal.h>
-#include <todo.h>
+#include <calendar/event.h>
+#include <calendar/incidencecache.h>
+#include <calendar/journal.h>
+#include <calendar/todo.h>
 
 namespace Corvel
 {

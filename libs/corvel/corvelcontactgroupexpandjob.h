@@ -2,8 +2,8 @@
 
 #include "corveljob.h"
 
-#include <addressee.h>
-#include <contactgroup.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 namespace Corvel
 {

@@ -3,7 +3,7 @@
 #include "corvelitem.h"
 #include "corveljob.h"
 
-#include <contactgroup.h>
+#include <contacts/contactgroup.h>
 
 namespace Corvel
 {

@@ -6,8 +6,8 @@
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 
-#include <addressee.h>
-#include <contactgroup.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
 #include "corvelitem.h"
 #include "corvelitem_p.h"
 
-#include <addressee.h>
-#include <contactgroup.h>
-#include <contactgroupconverter.h>
-#include <vcardconverter.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
+#include <contacts/contactgroupconverter.h>
+#include <contacts/vcardconverter.h>
 
 namespace Corvel
 {

@@ -3,7 +3,7 @@
 #include "corvelitem.h"
 #include "corveljob.h"
 
-#include <addressee.h>
+#include <contacts/addressee.h>
 
 namespace Corvel
 {

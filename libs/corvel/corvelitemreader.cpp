@@ -3,9 +3,9 @@
 #include "corvelmimetypes_p.h"
 #include "corvelstoresession_p.h"
 
-#include <addressee.h>
-#include <contactgroup.h>
-#include <incidence.h>
+#include <calendar/incidence.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

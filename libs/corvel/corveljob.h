@@ -1,6 +1,6 @@
 #pragma once
 
-#include <desktopjob.h>
+#include <desktop/desktopjob.h>
 
 #include <QPointer>
 

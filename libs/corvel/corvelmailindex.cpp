@@ -7,9 +7,9 @@
 #include "corvelsqlitesearch_p.h"
 #include "corvelstoresession_p.h"
 
-#include <mimeenvelope.h>
-#include <mimemessage.h>
-#include <mimetext.h>
+#include <mime/mimeenvelope.h>
+#include <mime/mimemessage.h>
+#include <mime/mimetext.h>
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #include "corvelitem.h"
 #include "corvelmimetypes_p.h"
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 namespace Corvel
 {

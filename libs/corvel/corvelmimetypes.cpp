@@ -1,9 +1,9 @@
 #include "corvelmimetypes_p.h"
 
-#include <addressee.h>
-#include <calendartypes.h>
-#include <contactgroup.h>
-#include <mimemessage.h>
+#include <calendar/calendartypes.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
+#include <mime/mimemessage.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <corveljob.h>
+#include <corvel/corveljob.h>
 
 #include <QSignalSpy>
 #include <QString>

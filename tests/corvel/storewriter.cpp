@@ -4,9 +4,9 @@
 //
 // storewriter <collection id> <count> <tag> [database path]
 
-#include <corvelitem.h>
-#include <corvelitemcreatejob.h>
-#include <corvelstore.h>
+#include <corvel/corvelitem.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelstore.h>
 
 #include <QCoreApplication>
 #include <QTextStream>

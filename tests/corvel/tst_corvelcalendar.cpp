@@ -3,18 +3,18 @@
 
 #include "storetestutils.h"
 
-#include <corvelcalendarutils.h>
-#include <corvelcollectionfetchjob.h>
-#include <corvelitemcreatejob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelitemmodifyjob.h>
-#include <corvelrecursiveitemfetchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelcalendarutils.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelitemmodifyjob.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
+#include <corvel/corvelstore.h>
 
-#include <addressee.h>
-#include <event.h>
-#include <journal.h>
-#include <todo.h>
+#include <calendar/event.h>
+#include <calendar/journal.h>
+#include <calendar/todo.h>
+#include <contacts/addressee.h>
 
 #include <QTemporaryDir>
 #include <QTest>

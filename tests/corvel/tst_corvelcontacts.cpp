@@ -3,21 +3,21 @@
 
 #include "storetestutils.h"
 
-#include <corvelcollectioncreatejob.h>
-#include <corvelcollectionfetchjob.h>
-#include <corvelcontactgroupexpandjob.h>
-#include <corvelcontactgroupsearchjob.h>
-#include <corvelcontactsearchjob.h>
-#include <corvelitemcreatejob.h>
-#include <corvelitemdeletejob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelitemmodifyjob.h>
-#include <corvelitemmovejob.h>
-#include <corvelstore.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelcontactgroupexpandjob.h>
+#include <corvel/corvelcontactgroupsearchjob.h>
+#include <corvel/corvelcontactsearchjob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemdeletejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelitemmodifyjob.h>
+#include <corvel/corvelitemmovejob.h>
+#include <corvel/corvelstore.h>
 
-#include <addressee.h>
-#include <contactgroup.h>
-#include <vcardconverter.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
+#include <contacts/vcardconverter.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

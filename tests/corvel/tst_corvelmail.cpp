@@ -4,20 +4,20 @@
 
 #include "storetestutils.h"
 
-#include <corvelcollectioncreatejob.h>
-#include <corvelcollectiondeletejob.h>
-#include <corvelcollectionfetchjob.h>
-#include <corvelitemcreatejob.h>
-#include <corvelitemdeletejob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelitemmodifyjob.h>
-#include <corvelitemmovejob.h>
-#include <corvelitemsearchjob.h>
-#include <corvelmailindex_p.h>
-#include <corvelsqlitesearch_p.h>
-#include <corvelstore.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectiondeletejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemdeletejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelitemmodifyjob.h>
+#include <corvel/corvelitemmovejob.h>
+#include <corvel/corvelitemsearchjob.h>
+#include <corvel/corvelstore.h>
+#include <corvel/private/corvelmailindex_p.h>
+#include <corvel/private/corvelsqlitesearch_p.h>
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -3,18 +3,18 @@
 
 #include "storetestutils.h"
 
-#include <corvelagentmanager.h>
-#include <corvelcollectioncreatejob.h>
-#include <corvelcollectiondeletejob.h>
-#include <corvelcollectionfetchjob.h>
-#include <corvelitemcreatejob.h>
-#include <corvelitemdeletejob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelitemmodifyjob.h>
-#include <corvelitemmovejob.h>
-#include <corvelrecursiveitemfetchjob.h>
-#include <corvelspecialmailcollectionsrequestjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelagentmanager.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectiondeletejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemdeletejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelitemmodifyjob.h>
+#include <corvel/corvelitemmovejob.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
+#include <corvel/corvelspecialmailcollectionsrequestjob.h>
+#include <corvel/corvelstore.h>
 
 #include <QCoreApplication>
 #include <QFile>

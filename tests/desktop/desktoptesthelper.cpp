@@ -4,9 +4,9 @@
 //   desktop_testhelper unique <domain> <component> registers uniquely, prints "registered <name>", waits
 //   desktop_testhelper about [options]             the standard command line, prints "ran url=<url>"
 
-#include "desktopaboutdata.h"
-#include "desktopdbusservice.h"
-#include "desktopnotification.h"
+#include <desktop/desktopaboutdata.h>
+#include <desktop/desktopdbusservice.h>
+#include <desktop/desktopnotification.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

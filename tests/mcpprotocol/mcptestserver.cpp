@@ -1,8 +1,8 @@
 // A server made of the library and a few test tools, for the end-to-end tests that drive
 // it with an MCP client. See the usage text below.
 
-#include "mcpprotocolserverprotocolmanager.h"
 #include "mcptesttools.h"
+#include <mcpprotocol/mcpprotocolserverprotocolmanager.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

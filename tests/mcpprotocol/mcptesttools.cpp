@@ -1,7 +1,7 @@
 #include "mcptesttools.h"
 
-#include "mcpprotocolservertoolarguments.h"
-#include "mcpprotocolservertoolcall.h"
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mcpprotocolservertool.h"
+#include <mcpprotocol/mcpprotocolservertool.h>
 
 #include <QString>
 

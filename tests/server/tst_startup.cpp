@@ -1,4 +1,4 @@
-#include <mcpprotocolserverutils.h>
+#include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

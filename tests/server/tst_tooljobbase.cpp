@@ -1,5 +1,5 @@
-#include <desktopjob.h>
-#include <mcpprotocolservertoolcall.h>
+#include <desktop/desktopjob.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 #include <tooljobbase.h>
 
 #include <QPointer>

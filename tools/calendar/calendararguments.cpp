@@ -1,6 +1,6 @@
 #include "calendararguments.h"
 
-#include <mcpprotocolservertoolcall.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 #include <toolarguments.h>
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "calendararguments.h"
 #include "calendareventstooljob.h"
 
-#include <mcpprotocolservertoolarguments.h>
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
 #include <toolarguments.h>
 
 using namespace Qt::StringLiterals;

@@ -2,8 +2,8 @@
 
 #include "calendarhelpers.h"
 
-#include <calendartypes.h>
-#include <memorycalendar.h>
+#include <calendar/calendartypes.h>
+#include <calendar/memorycalendar.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,7 @@
 #include "calendarhelpers.h"
 
-#include <memorycalendar.h>
-#include <occurrenceiterator.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <incidence.h>
+#include <calendar/incidence.h>
 
 #include <QDateTime>
 #include <QList>

@@ -2,10 +2,10 @@
 
 #include "calendarhelpers.h"
 
-#include <corvelcalendarutils.h>
-#include <corvelrecursiveitemfetchjob.h>
+#include <corvel/corvelcalendarutils.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
 
-#include <memorycalendar.h>
+#include <calendar/memorycalendar.h>
 
 #include <QTimeZone>
 

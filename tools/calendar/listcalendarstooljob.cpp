@@ -1,8 +1,8 @@
 #include "listcalendarstooljob.h"
 
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
-#include <calendartypes.h>
+#include <calendar/calendartypes.h>
 
 using namespace Qt::StringLiterals;
 

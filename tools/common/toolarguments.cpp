@@ -1,6 +1,6 @@
 #include "toolarguments.h"
 
-#include <mcpprotocolservertoolarguments.h>
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <mcpprotocolservertoolcall.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "contactsearchtooljob.h"
 
-#include <corvelcontactsearchjob.h>
+#include <corvel/corvelcontactsearchjob.h>
 
-#include <address.h>
-#include <addressee.h>
-#include <phonenumber.h>
+#include <contacts/address.h>
+#include <contacts/addressee.h>
+#include <contacts/phonenumber.h>
 
 using namespace Qt::StringLiterals;
 

@@ -1,9 +1,9 @@
 #include "listaddressbookstooljob.h"
 
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
-#include <addressee.h>
-#include <contactgroup.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 using namespace Qt::StringLiterals;
 

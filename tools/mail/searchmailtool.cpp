@@ -2,7 +2,7 @@
 
 #include "searchmailtooljob.h"
 
-#include <mcpprotocolservertoolarguments.h>
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
 #include <toolarguments.h>
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "searchmailtooljob.h"
 
-#include <corvelitemsearchjob.h>
-#include <corvelsearchterm.h>
+#include <corvel/corvelitemsearchjob.h>
+#include <corvel/corvelsearchterm.h>
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 #include <QDateTime>
 #include <QList>

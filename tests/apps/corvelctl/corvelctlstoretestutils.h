@@ -2,7 +2,7 @@
 
 // Reading back, from the test process, what corvelctl runs wrote to the store.
 
-#include <desktopjob.h>
+#include <desktop/desktopjob.h>
 
 #include <QDebug>
 #include <QObject>

@@ -2,8 +2,8 @@
 // output and exit status, collection creation, and vCard import and export (hand-made
 // files with broken cards, and chosen files of the shared vCard corpus).
 
-#include <addressee.h>
-#include <vcardconverter.h>
+#include <contacts/addressee.h>
+#include <contacts/vcardconverter.h>
 
 #include "corvelctltestutils.h"
 

@@ -3,14 +3,14 @@
 // entry, a broken component and a cut-off end; where each kind goes; the export read back;
 // and every .ics file of the shared corpus.
 
-#include <corvelcalendarutils.h>
-#include <corvelcollectioncreatejob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelrecursiveitemfetchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelcalendarutils.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
+#include <corvel/corvelstore.h>
 
-#include <icsfile.h>
-#include <incidence.h>
+#include <calendar/icsfile.h>
+#include <calendar/incidence.h>
 
 #include "corvelctlstoretestutils.h"
 #include "corvelctltestutils.h"

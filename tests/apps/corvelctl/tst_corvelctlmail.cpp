@@ -3,11 +3,11 @@
 // Maildir trees with flags and sub-folders, and the shared mail corpus. What was stored is
 // then read back from the same store through the client library.
 
-#include <corvelcollectionfetchjob.h>
-#include <corvelitemfetchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelstore.h>
 
-#include <mimemessage.h>
+#include <mime/mimemessage.h>
 
 #include "corvelctlstoretestutils.h"
 #include "corvelctltestutils.h"

@@ -3,8 +3,8 @@
 
 #include <mailbatchwriter.h>
 
-#include <corvelitemfetchjob.h>
-#include <corvelstore.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelstore.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include <tooltestutils.h>
 
-#include <calendartypes.h>
+#include <calendar/calendartypes.h>
 
 namespace CalendarToolTest
 {

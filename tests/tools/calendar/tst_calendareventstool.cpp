@@ -6,7 +6,7 @@
 
 #include <calendareventstool.h>
 #include <calendareventstooljob.h>
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
 #include <QJsonArray>
 

@@ -4,8 +4,8 @@
 
 #include <calendarhelpers.h>
 
-#include <incidence.h>
-#include <memorycalendar.h>
+#include <calendar/incidence.h>
+#include <calendar/memorycalendar.h>
 
 #include <QTest>
 #include <QTimeZone>

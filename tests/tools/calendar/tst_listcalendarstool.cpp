@@ -3,7 +3,7 @@
 
 #include "calendartooltestutils.h"
 
-#include <corvelcollectiondeletejob.h>
+#include <corvel/corvelcollectiondeletejob.h>
 #include <listcalendarstool.h>
 
 using namespace Qt::StringLiterals;

@@ -3,13 +3,13 @@
 // Running tools against the real store of the test's XDG_DATA_HOME, the way the server
 // runs them: through the confirmation gate, waiting for the call's one result.
 
-#include <corvelcollection.h>
-#include <corvelcollectioncreatejob.h>
-#include <corvelitem.h>
-#include <corvelitemcreatejob.h>
-#include <corvelstore.h>
-#include <desktopjob.h>
-#include <mcpprotocolservertoolcall.h>
+#include <corvel/corvelcollection.h>
+#include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelitem.h>
+#include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelstore.h>
+#include <desktop/desktopjob.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 #include <toolbase.h>
 
 #include <QFile>

@@ -5,11 +5,11 @@
 
 #include <contactsearchtool.h>
 #include <contactsearchtooljob.h>
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 
-#include <address.h>
-#include <addressee.h>
-#include <phonenumber.h>
+#include <contacts/address.h>
+#include <contacts/addressee.h>
+#include <contacts/phonenumber.h>
 
 #include <QJsonArray>
 #include <QSqlDatabase>

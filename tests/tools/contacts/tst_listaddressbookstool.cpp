@@ -3,11 +3,11 @@
 
 #include "contacttooltestutils.h"
 
-#include <corvelcollectiondeletejob.h>
+#include <corvel/corvelcollectiondeletejob.h>
 #include <listaddressbookstool.h>
 
-#include <addressee.h>
-#include <contactgroup.h>
+#include <contacts/addressee.h>
+#include <contacts/contactgroup.h>
 
 using namespace Qt::StringLiterals;
 using namespace ContactToolTest;

@@ -4,7 +4,7 @@
 
 #include "mailtooltestutils.h"
 
-#include <corvelcollectionfetchjob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 #include <searchmailtool.h>
 #include <searchmailtooljob.h>
 

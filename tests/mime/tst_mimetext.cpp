@@ -1,7 +1,7 @@
-#include "mimehtmltotext.h"
-#include "mimemessage.h"
 #include "mimetestcorpus.h"
-#include "mimetext.h"
+#include <mime/mimehtmltotext.h>
+#include <mime/mimemessage.h>
+#include <mime/mimetext.h>
 
 #include <QTest>
 
@@ -218,4 +218,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TextTest)
-#include "texttest.moc"
+#include "tst_mimetext.moc"

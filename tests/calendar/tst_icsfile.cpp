@@ -3,8 +3,8 @@
 
 #include <QTest>
 
-#include "icsfile.h"
-#include "incidence.h"
+#include <calendar/icsfile.h>
+#include <calendar/incidence.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;
@@ -149,4 +149,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(IcsFileTest)
-#include "icsfiletest.moc"
+#include "tst_icsfile.moc"

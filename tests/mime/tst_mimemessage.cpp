@@ -1,8 +1,8 @@
-#include "mimeenvelope.h"
-#include "mimemailbox.h"
-#include "mimemessage.h"
 #include "mimetestcorpus.h"
-#include "mimetext.h"
+#include <mime/mimeenvelope.h>
+#include <mime/mimemailbox.h>
+#include <mime/mimemessage.h>
+#include <mime/mimetext.h>
 
 #include <QDirIterator>
 #include <QTest>
@@ -494,4 +494,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(MessageTest)
-#include "messagetest.moc"
+#include "tst_mimemessage.moc"

@@ -1,8 +1,8 @@
 // Session ids, the session cap and expiry of idle sessions (an internal class of the
 // library, tested directly so that expiry needs no HTTP round trips that would touch it).
 
-#include "mcpprotocolsession_p.h"
-#include "mcpprotocolsessionstore_p.h"
+#include <mcpprotocol/private/mcpprotocolsession_p.h>
+#include <mcpprotocol/private/mcpprotocolsessionstore_p.h>
 
 #include <QSet>
 #include <QSignalSpy>
@@ -96,4 +96,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(McpProtocolSessionStoreTest)
-#include "mcpprotocolsessionstoretest.moc"
+#include "tst_mcpprotocolsessionstore.moc"

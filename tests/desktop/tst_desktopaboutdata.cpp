@@ -1,4 +1,4 @@
-#include "desktopaboutdata.h"
+#include <desktop/desktopaboutdata.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -70,4 +70,4 @@ void AboutDataTest::standardOptions()
 }
 
 QTEST_GUILESS_MAIN(AboutDataTest)
-#include "aboutdatatest.moc"
+#include "tst_desktopaboutdata.moc"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;
@@ -261,4 +261,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ExpansionTest)
-#include "expansiontest.moc"
+#include "tst_expansion.moc"

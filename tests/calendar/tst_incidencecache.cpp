@@ -1,10 +1,10 @@
 // The cache of parsed payloads: what it returns must be what Incidence::fromPayload gives
 // for the same bytes, whatever was cached before, and every caller gets a copy of its own.
 
-#include "incidencecache.h"
-#include "event.h"
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/event.h>
+#include <calendar/incidencecache.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 #include <QTest>
 #include <QThread>
@@ -206,4 +206,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(IncidenceCacheTest)
-#include "incidencecachetest.moc"
+#include "tst_incidencecache.moc"

@@ -1,5 +1,5 @@
-#include "desktopnotification.h"
 #include "notificationpeerprocess.h"
+#include <desktop/desktopnotification.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -231,4 +231,4 @@ void NotificationTest::peerLogsAndAnswersQueries()
 }
 
 QTEST_GUILESS_MAIN(NotificationTest)
-#include "notificationtest.moc"
+#include "tst_desktopnotification.moc"

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;
@@ -189,4 +189,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(RecurrenceGoldenTest)
-#include "recurrencegoldentest.moc"
+#include "tst_recurrencegolden.moc"

@@ -1,7 +1,7 @@
 // Settings storage through a cascade of QSettings files, and the queued loadSettings.
 
-#include "mcpprotocolsettings.h"
-#include "mcpprotocolserverutils.h"
+#include <mcpprotocol/mcpprotocolserverutils.h>
+#include <mcpprotocol/mcpprotocolsettings.h>
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -117,4 +117,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(McpProtocolSettingsTest)
-#include "mcpprotocolsettingstest.moc"
+#include "tst_mcpprotocolsettings.moc"

@@ -1,7 +1,7 @@
 // Contact groups and their stored form.
 
-#include "contactgroup.h"
-#include "contactgroupconverter.h"
+#include <contacts/contactgroup.h>
+#include <contacts/contactgroupconverter.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -93,4 +93,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ContactGroupTest)
-#include "contactgrouptest.moc"
+#include "tst_contactgroup.moc"

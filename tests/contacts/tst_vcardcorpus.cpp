@@ -1,12 +1,12 @@
 // Real-world vCards from other projects' test data: every file parses without losing a card,
 // every card survives being written in each version, and chosen cards read field by field.
 
-#include "address.h"
-#include "addressee.h"
-#include "email.h"
-#include "phonenumber.h"
-#include "vcardconverter.h"
-#include "vcardproperty.h"
+#include <contacts/address.h>
+#include <contacts/addressee.h>
+#include <contacts/email.h>
+#include <contacts/phonenumber.h>
+#include <contacts/vcardconverter.h>
+#include <contacts/vcardproperty.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -449,4 +449,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(VCardCorpusTest)
-#include "vcardcorpustest.moc"
+#include "tst_vcardcorpus.moc"

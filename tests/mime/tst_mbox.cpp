@@ -1,7 +1,7 @@
-#include "mimemaildir.h"
-#include "mimemboxreader.h"
-#include "mimemessage.h"
 #include "mimetestcorpus.h"
+#include <mime/mimemaildir.h>
+#include <mime/mimemboxreader.h>
+#include <mime/mimemessage.h>
 
 #include <QBuffer>
 #include <QTest>
@@ -293,4 +293,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(MboxTest)
-#include "mboxtest.moc"
+#include "tst_mbox.moc"

@@ -1,13 +1,13 @@
 // The contact model: names, e-mail addresses, phones, addresses, birthdays and the keys a
 // search index takes from a contact.
 
-#include "addressee.h"
-#include "address.h"
-#include "email.h"
-#include "emailaddress.h"
-#include "phonenumber.h"
-#include "vcardconverter.h"
-#include "vcardproperty.h"
+#include <contacts/address.h>
+#include <contacts/addressee.h>
+#include <contacts/email.h>
+#include <contacts/emailaddress.h>
+#include <contacts/phonenumber.h>
+#include <contacts/vcardconverter.h>
+#include <contacts/vcardproperty.h>
 
 #include <QTest>
 
@@ -437,4 +437,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(AddresseeTest)
-#include "addresseetest.moc"
+#include "tst_addressee.moc"

@@ -2,9 +2,9 @@
 // every override, written once per component, independent between copies, and kept apart
 // from the master's own value of the same name.
 
-#include "incidence.h"
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/incidence.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 #include <QTest>
 #include <QTimeZone>
@@ -110,4 +110,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(SeriesPropertyTest)
-#include "seriespropertytest.moc"
+#include "tst_seriesproperty.moc"

@@ -1,4 +1,4 @@
-#include "desktopdbusservice.h"
+#include <desktop/desktopdbusservice.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -113,4 +113,4 @@ void DBusServiceTest::multipleInstancesGetOwnNames()
 }
 
 QTEST_GUILESS_MAIN(DBusServiceTest)
-#include "dbusservicetest.moc"
+#include "tst_desktopdbusservice.moc"

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include "icsfile.h"
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/icsfile.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;
@@ -170,4 +170,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(CorpusTest)
-#include "corpustest.moc"
+#include "tst_calendarcorpus.moc"

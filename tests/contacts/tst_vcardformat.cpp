@@ -1,11 +1,11 @@
 // The vCard formats on small hand-made cards: parameters in all their spellings, escaping
 // per version, charsets, folding, broken input, limits, and what survives a change.
 
-#include "addressee.h"
-#include "email.h"
-#include "phonenumber.h"
-#include "vcardconverter.h"
-#include "vcardproperty.h"
+#include <contacts/addressee.h>
+#include <contacts/email.h>
+#include <contacts/phonenumber.h>
+#include <contacts/vcardconverter.h>
+#include <contacts/vcardproperty.h>
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -466,4 +466,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(VCardFormatTest)
-#include "vcardformattest.moc"
+#include "tst_vcardformat.moc"

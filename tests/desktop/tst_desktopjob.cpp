@@ -1,4 +1,4 @@
-#include "desktopjob.h"
+#include <desktop/desktopjob.h>
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -259,4 +259,4 @@ void JobTest::errorStringFallbacks()
 }
 
 QTEST_GUILESS_MAIN(JobTest)
-#include "jobtest.moc"
+#include "tst_desktopjob.moc"

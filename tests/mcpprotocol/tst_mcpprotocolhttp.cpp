@@ -1,11 +1,11 @@
 // The MCP endpoint seen from the wire: statuses, JSON-RPC errors, sessions, paging, late
 // and cancelled tool calls, and the bounds that protect the server from its clients.
 
-#include "mcpprotocolserverprotocolmanager.h"
-#include "mcpprotocolservertool.h"
-#include "mcpprotocolservertoolcall.h"
 #include "mcptesthttpclient.h"
 #include "mcptesttools.h"
+#include <mcpprotocol/mcpprotocolserverprotocolmanager.h>
+#include <mcpprotocol/mcpprotocolservertool.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -879,4 +879,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(McpProtocolHttpTest)
-#include "mcpprotocolhttptest.moc"
+#include "tst_mcpprotocolhttp.moc"

@@ -1,4 +1,4 @@
-#include "desktopconfig.h"
+#include <desktop/desktopconfig.h>
 
 #include <QDir>
 #include <QFile>
@@ -159,4 +159,4 @@ void ConfigTest::reparseSeesExternalWrite()
 }
 
 QTEST_GUILESS_MAIN(ConfigTest)
-#include "configtest.moc"
+#include "tst_desktopconfig.moc"

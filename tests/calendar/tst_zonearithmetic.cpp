@@ -2,9 +2,9 @@
 // year must come out as Qt's own zone arithmetic has them, in zones with summer time in
 // either hemisphere, with half-hour and three-quarter-hour offsets, and without transitions.
 
-#include "incidence.h"
-#include "memorycalendar.h"
-#include "occurrenceiterator.h"
+#include <calendar/incidence.h>
+#include <calendar/memorycalendar.h>
+#include <calendar/occurrenceiterator.h>
 
 #include <QTest>
 #include <QTimeZone>
@@ -73,4 +73,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ZoneArithmeticTest)
-#include "zonearithmetictest.moc"
+#include "tst_zonearithmetic.moc"

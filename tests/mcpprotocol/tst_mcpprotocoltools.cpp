@@ -1,11 +1,11 @@
 // Tool definitions, argument helpers and the call object: what tools build and read.
 
-#include "mcpprotocolcommonutils.h"
-#include "mcpprotocolimplementation.h"
-#include "mcpprotocolservertool.h"
-#include "mcpprotocolservertoolarguments.h"
-#include "mcpprotocolservertoolcall.h"
-#include "mcpprotocoltool.h"
+#include <mcpprotocol/mcpprotocolcommonutils.h>
+#include <mcpprotocol/mcpprotocolimplementation.h>
+#include <mcpprotocol/mcpprotocolservertool.h>
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
+#include <mcpprotocol/mcpprotocolservertoolcall.h>
+#include <mcpprotocol/mcpprotocoltool.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -267,4 +267,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(McpProtocolToolsTest)
-#include "mcpprotocoltoolstest.moc"
+#include "tst_mcpprotocoltools.moc"

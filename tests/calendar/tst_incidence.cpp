@@ -6,9 +6,9 @@
 
 #include <ctime>
 
-#include "event.h"
-#include "journal.h"
-#include "todo.h"
+#include <calendar/event.h>
+#include <calendar/journal.h>
+#include <calendar/todo.h>
 
 using namespace Qt::StringLiterals;
 using namespace Calendar;
@@ -339,4 +339,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(IncidenceTest)
-#include "incidencetest.moc"
+#include "tst_incidence.moc"

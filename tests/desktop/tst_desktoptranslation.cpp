@@ -1,4 +1,4 @@
-#include "desktoptranslation.h"
+#include <desktop/desktoptranslation.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,4 +76,4 @@ void TranslationTest::installsForLocale()
 }
 
 QTEST_GUILESS_MAIN(TranslationTest)
-#include "translationtest.moc"
+#include "tst_desktoptranslation.moc"

@@ -1,6 +1,6 @@
-#include "mimemailbox.h"
-#include "mimemessage.h"
-#include "mimemessagebuilder.h"
+#include <mime/mimemailbox.h>
+#include <mime/mimemessage.h>
+#include <mime/mimemessagebuilder.h>
 
 #include <QRegularExpression>
 #include <QTest>
@@ -251,4 +251,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(BuilderTest)
-#include "buildertest.moc"
+#include "tst_mimebuilder.moc"
