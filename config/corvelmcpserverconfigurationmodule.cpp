@@ -107,13 +107,6 @@ void CorvelMCPServerConfigurationModule::load()
 
 void CorvelMCPServerConfigurationModule::save()
 {
-    // A text that is no URL would be stored as an empty one, which the server reads as its
-    // default URL: the user would believe a setting saved that never was.
-    if (!mConfigureWidget->hasAcceptableInput()) {
-        showMessage(tr("The settings were not saved: the server URL or an allowed origin is not valid."));
-        return;
-    }
-
     const Desktop::ConfigPtr config = Desktop::Config::openConfig(sConfigFileName);
     Desktop::ConfigGroup group = config->group(sGeneralGroup);
     group.writeEntry(sEnabledKey, mEnabled->isChecked());

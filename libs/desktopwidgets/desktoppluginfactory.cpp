@@ -38,8 +38,7 @@ PluginFactory *PluginFactory::loadFactory(const PluginMetaData &metaData, QStrin
         return nullptr;
     };
     if (!metaData.isValid()) {
-        return fail(tr("%1 is not a plug-in of this desktop")
-                        .arg(metaData.fileName()));
+        return fail(tr("%1 is not a plug-in of this desktop").arg(metaData.fileName()));
     }
     // The loader leaves the library loaded when it goes: the objects made from it live on.
     QPluginLoader loader(metaData.fileName());
@@ -49,15 +48,13 @@ PluginFactory *PluginFactory::loadFactory(const PluginMetaData &metaData, QStrin
     }
     auto *factory = qobject_cast<PluginFactory *>(root);
     if (!factory) {
-        return fail(tr("%1 has no plug-in factory")
-                        .arg(metaData.fileName()));
+        return fail(tr("%1 has no plug-in factory").arg(metaData.fileName()));
     }
     return factory;
 }
 
 QString PluginFactory::noSuchClassMessage(const PluginMetaData &metaData, const char *className)
 {
-    return tr("%1 offers no %2")
-        .arg(metaData.fileName(), QString::fromLatin1(className));
+    return tr("%1 offers no %2").arg(metaData.fileName(), QString::fromLatin1(className));
 }
 } // namespace Desktop

@@ -27,8 +27,7 @@ public:
     ~PluginFactory() override;
 
     // An object of the first registered class that is a T, or nullptr when there is none.
-    template<typename T>
-    T *create(QObject *parent, const PluginMetaData &metaData)
+    template<typename T> T *create(QObject *parent, const PluginMetaData &metaData)
     {
         return qobject_cast<T *>(create(&T::staticMetaObject, parent, metaData));
     }
@@ -54,8 +53,7 @@ public:
 
 protected:
     // Registers class T, which has a constructor T(QObject *parent, const PluginMetaData &).
-    template<typename T>
-    void registerPlugin()
+    template<typename T> void registerPlugin()
     {
         registerPlugin(&T::staticMetaObject, [](QObject *parent, const PluginMetaData &metaData) -> QObject * {
             return new T(parent, metaData);

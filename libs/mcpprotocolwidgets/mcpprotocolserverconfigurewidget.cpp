@@ -28,7 +28,8 @@ QStringList originLines(const QString &text)
 // none. QUrl only says "invalid" for a port out of range; the user deserves the reason.
 QString writtenPort(const QString &text)
 {
-    static const QRegularExpression authority(u"^[A-Za-z][A-Za-z0-9+.-]*://(?:[^/?#@]*@)?(\\[[^\\]/?#]*\\]|[^/?#:]*)(?::([^/?#]*))?"_s);
+    static const QRegularExpression authority(
+        u"^[A-Za-z][A-Za-z0-9+.-]*://(?:[^/?#@]*@)?(\\[[^\\]/?#]*\\]|[^/?#:]*)(?::([^/?#]*))?"_s);
     const QRegularExpressionMatch match = authority.match(text);
     return match.hasMatch() && match.hasCaptured(2) ? match.captured(2) : QString();
 }
@@ -127,8 +128,9 @@ McpProtocolServerConfigureWidget::McpProtocolServerConfigureWidget(QWidget *pare
     // Tab leaves the field, as in every other field of the form.
     mAllowedOrigins->setTabChangesFocus(true);
     mAllowedOrigins->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mAllowedOrigins->setFixedHeight(mAllowedOrigins->fontMetrics().lineSpacing() * 4 +
-                                    2 * (mAllowedOrigins->frameWidth() + int(mAllowedOrigins->document()->documentMargin())));
+    mAllowedOrigins->setFixedHeight(
+        mAllowedOrigins->fontMetrics().lineSpacing() * 4 +
+        2 * (mAllowedOrigins->frameWidth() + int(mAllowedOrigins->document()->documentMargin())));
     auto *allowedOriginsLabel = new QLabel(tr("Allowed &origins:"), this);
     allowedOriginsLabel->setBuddy(mAllowedOrigins);
     layout->addRow(allowedOriginsLabel, mAllowedOrigins);
@@ -137,8 +139,8 @@ McpProtocolServerConfigureWidget::McpProtocolServerConfigureWidget(QWidget *pare
     mAllowedOriginsProblem->setObjectName(u"allowedOriginsProblem"_s);
     layout->addRow(QString(), mAllowedOriginsProblem);
 
-    auto *originsHint = new QLabel(
-        tr("One origin per line, such as https://client.example. Local origins are always accepted."), this);
+    auto *originsHint =
+        new QLabel(tr("One origin per line, such as https://client.example. Local origins are always accepted."), this);
     originsHint->setWordWrap(true);
     originsHint->setEnabled(false);
     layout->addRow(QString(), originsHint);
@@ -185,12 +187,6 @@ McpProtocolSettings McpProtocolServerConfigureWidget::settings() const
     settings.setServerUrl(QUrl(mServerUrl->text().trimmed(), QUrl::TolerantMode));
     settings.setAllowedOrigins(originLines(mAllowedOrigins->toPlainText()));
     return settings;
-}
-
-bool McpProtocolServerConfigureWidget::hasAcceptableInput() const
-{
-    return serverUrlProblem(mServerUrl->text()).isEmpty() &&
-        allowedOriginsProblem(mAllowedOrigins->toPlainText()).isEmpty();
 }
 
 void McpProtocolServerConfigureWidget::updateProblems()

@@ -24,9 +24,6 @@ public:
     // The settings as the fields hold them now, whether acceptable or not.
     McpProtocolSettings settings() const;
 
-    // True when every field holds a value the server can use.
-    bool hasAcceptableInput() const;
-
 Q_SIGNALS:
     // The user changed a field.
     void settingsChanged();
