@@ -90,6 +90,8 @@ SettingsWindow::SettingsWindow(const QStringList &pluginDirectories, QWidget *pa
     splitter->addWidget(mList);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
+    // The side list needs room for names only; the page gets the rest.
+    splitter->setSizes({200, 660});
     setCentralWidget(splitter);
 
     connect(mList, &QListWidget::currentRowChanged, this, &SettingsWindow::rowSelected);
