@@ -4,6 +4,7 @@
 #include "settingswindow.h"
 
 #include <desktopwidgets/desktopconfigmodule.h>
+#include <desktopwidgets/desktoppluginfactory.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSettings>
@@ -20,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -124,6 +127,38 @@ private Q_SLOTS:
 
         QVERIFY(Desktop::PluginMetaData::findPlugins({others.path()}).isEmpty());
         QVERIFY(!Desktop::PluginMetaData(others.filePath(u"libqoffscreen.so"_s)).isValid());
+    }
+
+    // One factory per process, made again when it was destroyed; the module it makes has a
+    // parent only when it is given a widget.
+    void pluginFactory()
+    {
+        const Desktop::PluginMetaData metaData(builtPlugin());
+        QPointer<Desktop::PluginFactory> factory = Desktop::PluginFactory::loadFactory(metaData);
+        QVERIFY(factory);
+        QCOMPARE(Desktop::PluginFactory::loadFactory(metaData), factory.data());
+        delete factory.data();
+        factory = Desktop::PluginFactory::loadFactory(metaData);
+        QVERIFY(factory);
+
+        QObject notAWidget;
+        std::unique_ptr<Desktop::ConfigModule> orphan(factory->create<Desktop::ConfigModule>(&notAWidget, metaData));
+        QVERIFY(orphan);
+        QCOMPARE(orphan->parent(), nullptr);
+        QCOMPARE(orphan->widget()->parentWidget(), nullptr);
+
+        QWidget page;
+        auto *child = factory->create<Desktop::ConfigModule>(&page, metaData);
+        QVERIFY(child);
+        QCOMPARE(child->parent(), &page);
+        QCOMPARE(child->widget()->parentWidget(), &page);
+
+        // A plug-in of another kind is refused with a reason.
+        QString error;
+        const Desktop::PluginMetaData qtPlugin(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                               u"/platforms/libqoffscreen.so"_s);
+        QVERIFY(!Desktop::PluginFactory::instantiate<Desktop::ConfigModule>(qtPlugin, nullptr, &error));
+        QVERIFY2(error.contains(u"libqoffscreen.so"_s), qPrintable(error));
     }
 
     void opensOneModuleById()
