@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -159,6 +160,79 @@ private Q_SLOTS:
                                                u"/platforms/libqoffscreen.so"_s);
         QVERIFY(!Desktop::PluginFactory::instantiate<Desktop::ConfigModule>(qtPlugin, nullptr, &error));
         QVERIFY2(error.contains(u"libqoffscreen.so"_s), qPrintable(error));
+    }
+
+    void listsByWeightThenName()
+    {
+        SettingsWindow window({QStringLiteral(CORVEL_TEST_MODULE_DIR), QFileInfo(builtPlugin()).absolutePath()});
+        window.show();
+        QStringList ids;
+        const QList<Desktop::PluginMetaData> modules = window.listedModules();
+        for (const Desktop::PluginMetaData &metaData : modules) {
+            ids.append(metaData.pluginId());
+        }
+        QCOMPARE(ids, (QStringList{u"fixturezeta"_s, u"fixturealpha"_s, sModuleId, u"fixturebroken"_s}));
+        auto *list = window.findChild<QListWidget *>(u"moduleList"_s);
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row) {
+            names.append(list->item(row)->text());
+        }
+        QCOMPARE(names, (QStringList{u"Zeta"_s, u"Alpha"_s, u"Corvel MCP Server"_s, u"Broken"_s}));
+        QVERIFY(window.currentModule());
+        QCOMPARE(window.currentModule()->metaObject()->className(), "FixtureZetaModule");
+
+        // A plug-in that cannot make its module says so on the page.
+        list->setCurrentRow(3);
+        QVERIFY(!window.currentModule());
+        auto *page = window.findChild<QScrollArea *>(u"modulePage"_s);
+        auto *failure = qobject_cast<QLabel *>(page->widget());
+        QVERIFY(failure);
+        QVERIFY2(failure->text().contains(u"could not be loaded"_s), qPrintable(failure->text()));
+        QVERIFY(!button(window, u"defaultsButton"_s)->isEnabled());
+
+        // A hidden module is not listed, yet opens by its id.
+        QVERIFY(window.openModuleOnly(u"fixturehidden"_s));
+        QVERIFY(window.currentModule());
+        QCOMPARE(window.currentModule()->metaObject()->className(), "FixtureHiddenModule");
+    }
+
+    void switchingModulesAsksAboutUnsavedChanges()
+    {
+        SettingsWindow window({QStringLiteral(CORVEL_TEST_MODULE_DIR), QFileInfo(builtPlugin()).absolutePath()});
+        window.show();
+        auto *list = window.findChild<QListWidget *>(u"moduleList"_s);
+        list->setCurrentRow(2);
+        Desktop::ConfigModule *module = window.currentModule();
+        QVERIFY(module);
+        module->widget()->findChild<QCheckBox *>(u"mEnabled"_s)->click();
+        QVERIFY(module->needsSave());
+
+        const auto answer = [&window](QMessageBox::StandardButton button) {
+            QMessageBox *question = nullptr;
+            QTRY_VERIFY((question = window.findChild<QMessageBox *>(u"unsavedChangesQuestion"_s)) &&
+                        question->isVisible());
+            QTest::mouseClick(question->button(button), Qt::LeftButton);
+        };
+
+        // Until the question is answered, and after Cancel, the list shows the module on screen.
+        list->setCurrentRow(1);
+        QCOMPARE(list->currentRow(), 2);
+        answer(QMessageBox::Cancel);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QCOMPARE(window.currentModule(), module);
+        QCOMPARE(list->currentRow(), 2);
+
+        list->setCurrentRow(1);
+        answer(QMessageBox::Discard);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QTRY_VERIFY(window.currentModule() && window.currentModule() != module);
+        QCOMPARE(window.currentModule()->metaObject()->className(), "FixtureAlphaModule");
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(!QFile::exists(configPath()));
     }
 
     void opensOneModuleById()
