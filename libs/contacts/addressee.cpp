@@ -811,40 +811,28 @@ void Addressee::removeAddress(const Address &address)
                 [&address](const VCardProperty &property) { return Address::fromProperty(property) == address; });
 }
 
-QString SearchKeys::fold(const QString &text)
-{
-    // Qt folds one character to one; "ß" is the one full folding that matters in practice.
-    QString folded = text.trimmed().normalized(QString::NormalizationForm_C).toCaseFolded();
-    folded.replace(u'\u00df', u"ss"_s);
-    folded.replace(u'\u1e9e', u"ss"_s);
-    return folded;
-}
-
 SearchKeys Addressee::searchKeys() const
 {
     SearchKeys keys;
-    auto addName = [&keys](const QString &name) {
-        const QString folded = SearchKeys::fold(name);
-        if (!folded.isEmpty() && !keys.names.contains(folded)) {
-            keys.names.append(folded);
+    auto add = [](QStringList &list, const QString &text) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && !list.contains(trimmed)) {
+            list.append(trimmed);
         }
     };
     for (const VCardProperty &property : d->properties) {
         const QString name = property.name();
         if (name == u"FN") {
-            addName(property.text());
+            add(keys.names, property.text());
         } else if (name == u"NICKNAME") {
             for (const QString &nickName : property.listValues()) {
-                addName(nickName);
+                add(keys.names, nickName);
             }
         } else if (name == u"EMAIL") {
-            const QString folded = SearchKeys::fold(Email::fromProperty(property).mail());
-            if (!folded.isEmpty() && !keys.emails.contains(folded)) {
-                keys.emails.append(folded);
-            }
+            add(keys.emails, Email::fromProperty(property).mail());
         }
     }
-    addName(assembledName());
+    add(keys.names, assembledName());
     return keys;
 }
 
