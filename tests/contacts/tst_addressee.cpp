@@ -371,10 +371,11 @@ private Q_SLOTS:
     // the index's: "Jue@Example.COM" and "jue@example.com" are two keys here.
     void searchKeys()
     {
-        const Addressee addressee = parse("4.0",
-                                          "FN:Jürgen STRASSE\r\nFN;LANGUAGE=de:Jürgen Straße\r\nN:Straße;Jürgen;;;\r\n"
-                                          "NICKNAME:JJ, Jü ,JJ\r\nEMAIL:Jue@Example.COM\r\nEMAIL;PREF=1:jue@example.com\r\n"
-                                          "ORG:Not A Name");
+        const Addressee addressee =
+            parse("4.0",
+                  "FN:Jürgen STRASSE\r\nFN;LANGUAGE=de:Jürgen Straße\r\nN:Straße;Jürgen;;;\r\n"
+                  "NICKNAME:JJ, Jü ,JJ\r\nEMAIL:Jue@Example.COM\r\nEMAIL;PREF=1:jue@example.com\r\n"
+                  "ORG:Not A Name");
         const Contacts::SearchKeys keys = addressee.searchKeys();
         QCOMPARE(keys.names, QStringList({u"Jürgen STRASSE"_s, u"Jürgen Straße"_s, u"JJ"_s, u"Jü"_s}));
         QCOMPARE(keys.emails, QStringList({u"Jue@Example.COM"_s, u"jue@example.com"_s}));
