@@ -11,8 +11,6 @@ namespace Corvel
 // letter or the ligature "ﬁ" meets its plain twin), then Unicode's full case folding ("ß"
 // and "ẞ" as "ss", "ŉ" as "ʼn"), then composed again (NFC) where folding left a letter and
 // its marks apart. SQLite folds ASCII only, so every index and every query goes through here.
-//
-// Linear in the length of the text: normalisation runs on short pieces cut where it cannot
-// reach across (see the .cpp).
+// Linear in the length of the text.
 QString foldForSearch(const QString &text);
 } // namespace Corvel
