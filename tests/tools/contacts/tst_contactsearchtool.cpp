@@ -151,6 +151,11 @@ private Q_SLOTS:
                 << QJsonObject{{u"query"_s, query}, {u"fields"_s, QJsonArray()}} << u"Jürgen Weiß\n  Id: {juergen}"_s
                 << false;
         }
+        // A NUL is a character of the text like any other, not the end of it.
+        QTest::newRow("nul in the query")
+            << QJsonObject{{u"query"_s, u"a\0b"_s}} << u"No contact found for \"a\0b\""_s << false;
+        QTest::newRow("nul in a long query")
+            << QJsonObject{{u"query"_s, u"Anna\0Berg"_s}} << u"No contact found for \"Anna\0Berg\""_s << false;
 
         QTest::newRow("two matches, one newline between, store order")
             << QJsonObject{{u"query"_s, u"berg"_s}, {u"fields"_s, QJsonArray{u"email"_s}}}
