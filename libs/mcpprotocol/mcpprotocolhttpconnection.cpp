@@ -164,6 +164,8 @@ void McpProtocolHttpConnection::requestParsed()
 
 void McpProtocolHttpConnection::schedule(std::function<void()> start)
 {
+    if (mRetired)
+        return;
     mQueue.enqueue(std::move(start));
     runQueue();
 }
@@ -175,7 +177,8 @@ void McpProtocolHttpConnection::runQueue()
     if (mRunning)
         return;
     mRunning = true;
-    while (!mBusy && !mQueue.isEmpty() && !mRefused && mSocket && mSocket->state() == QAbstractSocket::ConnectedState) {
+    while (!mBusy && !mQueue.isEmpty() && !mRefused && !mRetired && mSocket &&
+           mSocket->state() == QAbstractSocket::ConnectedState) {
         mBusy = true;
         updateTimer();
         const std::function<void()> start = mQueue.dequeue();
@@ -188,7 +191,7 @@ void McpProtocolHttpConnection::runQueue()
 void McpProtocolHttpConnection::replyFinished(bool closeConnection)
 {
     mBusy = false;
-    if (closeConnection && mSocket) {
+    if ((closeConnection || mRetired) && mSocket) {
         mQueue.clear();
         mSocket->disconnectFromHost();
         return;
@@ -221,6 +224,18 @@ void McpProtocolHttpConnection::refuse(int status, const QByteArray &reason, con
     drain();
     mTimer.stop();
     mTimer.start(sRefusalLinger);
+}
+
+void McpProtocolHttpConnection::retire()
+{
+    if (mRetired)
+        return;
+    mRetired = true;
+    mQueue.clear();
+    // A refused connection is closed by its own timer, once the client read the refusal.
+    if (!mSocket || mRefused || mBusy)
+        return;
+    mSocket->disconnectFromHost();
 }
 
 void McpProtocolHttpConnection::drain()

@@ -44,6 +44,10 @@ public:
     // whatever the client still sends.
     void refuse(int status, const QByteArray &reason, const QString &message);
 
+    // The server stops: no further request of this connection is started. An idle
+    // connection closes at once, one with a response under way once it is written.
+    void retire();
+
 private:
     enum class Phase {
         Idle, // between requests
@@ -74,6 +78,7 @@ private:
     qint64 mScannedAhead = 0;
 
     bool mRefused = false;
+    bool mRetired = false;
     bool mBusy = false;
     bool mRunning = false;
     QQueue<std::function<void()>> mQueue;
