@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 // What one request of a transport brings to the protocol object: the parsed JSON payload
 // (one message or a batch), and the session id and protocol version the client named
 // (empty when it named none). How they travelled is the transport's business.
@@ -61,4 +63,20 @@ public:
     virtual void dropResponse() = 0;
     // Every message of the request was dispatched; responses still expected come later.
     virtual void endDispatch() = 0;
+};
+
+// Where a transport hands its requests: the protocol object. A transport knows nothing
+// else of it, and the protocol object knows no transport.
+class McpProtocolRequestHandler
+{
+public:
+    // The messages of one request (a single message or a batch), answered through
+    // `exchange`, at once or later.
+    virtual void handleRequest(const McpProtocolRequest &request, McpProtocolExchange *exchange) = 0;
+    // Ends the session that the request names (the client is done with it); the reason
+    // when there is no such session to end. The payload is not looked at.
+    virtual std::optional<McpProtocolExchange::Error> endSession(const McpProtocolRequest &request) = 0;
+
+protected:
+    ~McpProtocolRequestHandler() = default;
 };

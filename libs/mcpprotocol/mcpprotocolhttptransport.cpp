@@ -5,7 +5,6 @@
 #include "mcpprotocolhttpreply_p.h"
 #include "mcpprotocoljsonrpc_p.h"
 #include "mcpprotocollogging_p.h"
-#include "mcpprotocolserver_p.h"
 #include "mcpprotocoltcpserver_p.h"
 
 #include <QHttpServerResponder>
@@ -18,10 +17,11 @@ using namespace Qt::StringLiterals;
 using Status = QHttpServerResponder::StatusCode;
 namespace JsonRpc = McpProtocolJsonRpc;
 
-McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolServer *protocol, const McpProtocolServerLimits &limits,
+McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolRequestHandler *handler,
+                                                   const McpProtocolServerLimits &limits,
                                                    const QStringList &allowedOrigins, QObject *parent)
     : QAbstractHttpServer(parent)
-    , mProtocol(protocol)
+    , mHandler(handler)
     , mLimits(limits)
 {
     for (const QString &origin : allowedOrigins) {
@@ -243,21 +243,13 @@ void McpProtocolHttpTransport::handlePost(const Request &request, McpProtocolHtt
         reply->sendError(Status::BadRequest, JsonRpc::ParseError, u"Parse error: %1"_s.arg(parseError.errorString()));
         return;
     }
-    if (!mProtocol) {
-        reply->sendError(Status::ServiceUnavailable, JsonRpc::ServerError, u"Server is stopping"_s);
-        return;
-    }
     const QJsonValue payload = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-    mProtocol->handleRequest(request.forProtocol(payload), reply);
+    mHandler->handleRequest(request.forProtocol(payload), reply);
 }
 
 void McpProtocolHttpTransport::handleDelete(const Request &request, McpProtocolHttpReply *reply)
 {
-    if (!mProtocol) {
-        reply->sendError(Status::ServiceUnavailable, JsonRpc::ServerError, u"Server is stopping"_s);
-        return;
-    }
-    if (const auto error = mProtocol->endSession(request.forProtocol()))
+    if (const auto error = mHandler->endSession(request.forProtocol()))
         reply->fail(*error);
     else
         reply->sendEmpty(Status::Ok);

@@ -7,27 +7,26 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
-#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 class McpProtocolHttpReply;
-class McpProtocolServer;
 class McpProtocolTcpServer;
 
 // The MCP endpoint over HTTP (Streamable HTTP): one path that takes POST (JSON-RPC
 // messages), refuses GET (no server-initiated stream is offered) and takes DELETE (ends
 // the session). It holds the HTTP rules: Host and Origin, path, methods, Accept,
 // Content-Type, body size, and the statuses that say what went wrong. It parses the body
-// and hands the payload, the session id and the protocol version header to the protocol
-// object, which answers through the request's McpProtocolHttpReply; the reply turns the
-// protocol's refusals into statuses and its responses into a JSON body or an SSE stream.
+// and hands the payload, the session id and the protocol version header to the request
+// handler (the protocol object), which answers through the request's McpProtocolHttpReply;
+// the reply turns the protocol's refusals into statuses and its responses into a JSON body
+// or an SSE stream. The handler must outlive the transport.
 class McpProtocolHttpTransport : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
     // `allowedOrigins`: origins accepted besides the loopback ones, as configured.
-    McpProtocolHttpTransport(McpProtocolServer *protocol, const McpProtocolServerLimits &limits,
+    McpProtocolHttpTransport(McpProtocolRequestHandler *handler, const McpProtocolServerLimits &limits,
                              const QStringList &allowedOrigins, QObject *parent = nullptr);
     ~McpProtocolHttpTransport() override;
 
@@ -70,7 +69,7 @@ private:
     void handlePost(const Request &request, McpProtocolHttpReply *reply);
     void handleDelete(const Request &request, McpProtocolHttpReply *reply);
 
-    QPointer<McpProtocolServer> mProtocol;
+    McpProtocolRequestHandler *mHandler;
     McpProtocolServerLimits mLimits;
     // Normalized origins accepted besides the loopback ones.
     QStringList mAllowedOrigins;

@@ -110,8 +110,7 @@ void McpProtocolServer::handleRequest(const McpProtocolRequest &request, McpProt
 {
     const QJsonValue &payload = request.payload;
     // Only initialize comes without a session; it opens one.
-    const bool initialize =
-        payload.isObject() && payload.toObject().value(u"method"_s) == QJsonValue(u"initialize"_s);
+    const bool initialize = payload.isObject() && payload.toObject().value(u"method"_s) == QJsonValue(u"initialize"_s);
     McpProtocolSession *session = nullptr;
     QString version;
     if (!initialize) {
@@ -158,8 +157,8 @@ void McpProtocolServer::handleMessages(Context &context, const QJsonValue &paylo
     if (!context.batch) {
         const Message message = JsonRpc::classify(payload);
         if (message.kind == Kind::Invalid) {
-            exchange->fail({ErrorKind::InvalidMessage, JsonRpc::InvalidRequest,
-                            u"Invalid Request: %1"_s.arg(message.problem)});
+            exchange->fail(
+                {ErrorKind::InvalidMessage, JsonRpc::InvalidRequest, u"Invalid Request: %1"_s.arg(message.problem)});
             return;
         }
         handleMessage(context, payload);

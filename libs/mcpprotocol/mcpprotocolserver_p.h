@@ -24,7 +24,7 @@ class McpProtocolSession;
 // exchange it belongs to. The tools and the server's identity come from the manager; it
 // knows no transport: requests come in as McpProtocolRequest, answers go out through
 // McpProtocolExchange.
-class McpProtocolServer : public QObject
+class McpProtocolServer : public QObject, public McpProtocolRequestHandler
 {
     Q_OBJECT
 public:
@@ -38,12 +38,8 @@ public:
     // Session and call bounds; taken by the sessions and calls that come next.
     void setLimits(const McpProtocolServerLimits &limits);
 
-    // The messages of one request (a single message or a batch), answered through
-    // `exchange`, at once or later.
-    void handleRequest(const McpProtocolRequest &request, McpProtocolExchange *exchange);
-    // Ends the session that the request names (the client is done with it); the reason
-    // when there is no such session to end. The payload is not looked at.
-    std::optional<Error> endSession(const McpProtocolRequest &request);
+    void handleRequest(const McpProtocolRequest &request, McpProtocolExchange *exchange) override;
+    std::optional<Error> endSession(const McpProtocolRequest &request) override;
     // Ends every session; their calls in flight are cancelled.
     void endSessions();
     int sessionCount() const { return mSessions.count(); }

@@ -1,5 +1,6 @@
 #include "mcpprotocolserverprotocolmanager.h"
 
+#include "mcpprotocolhttptransport_p.h"
 #include "mcpprotocollogging_p.h"
 #include "mcpprotocolserver_p.h"
 #include "mcpprotocolservertool.h"
@@ -12,9 +13,15 @@ McpProtocolServerProtocolManager::McpProtocolServerProtocolManager(TransportType
     , mServer(std::make_unique<McpProtocolServer>(this))
 { }
 
-// mServer goes first (it is declared last), so calls in flight are cancelled while their
-// tools still exist.
-McpProtocolServerProtocolManager::~McpProtocolServerProtocolManager() = default;
+McpProtocolServerProtocolManager::~McpProtocolServerProtocolManager()
+{
+    // Calls in flight are cancelled while their tools and the connections they answer on
+    // still exist; then the transports go, before the protocol object they hand requests to.
+    mServer->endSessions();
+    const QList<McpProtocolHttpTransport *> transports =
+        findChildren<McpProtocolHttpTransport *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(transports);
+}
 
 void McpProtocolServerProtocolManager::setServerInfo(const McpProtocolImplementation &info)
 {
@@ -84,42 +91,75 @@ McpProtocolServerLimits McpProtocolServerProtocolManager::limits() const
 
 bool McpProtocolServerProtocolManager::start()
 {
-    QString error;
-    QUrl boundUrl;
-    const bool wasListening = mServer->isListening();
-    bool ok = false;
-    if (mTransportType != TransportType::StreamableHttp) {
-        mServer->stop();
-        error = u"Only the Streamable HTTP transport is implemented"_s;
-    } else {
-        ok = mServer->start(mSettings, mLimits, &error, &boundUrl);
+    const bool wasListening = isListening();
+    retireTransport();
+    mServer->setLimits(mLimits);
+
+    QString error = u"Only the Streamable HTTP transport is implemented"_s;
+    QUrl servedUrl;
+    if (mTransportType == TransportType::StreamableHttp) {
+        auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(), this);
+        if (transport->listen(mSettings.serverUrl(), &error)) {
+            mTransport = transport;
+            servedUrl = transport->url();
+        } else {
+            delete transport;
+        }
     }
-    if (wasListening && !ok)
-        Q_EMIT stopped();
-    if (!ok) {
+
+    // The sessions were opened at the URL served before; clients of another URL cannot
+    // reach them. A URL that asks for any port (0) is never the one served before.
+    QUrl wantedUrl = servedUrl;
+    if (!mTransport) {
+        wantedUrl = mSettings.serverUrl();
+        if (wantedUrl.port() == -1)
+            wantedUrl.setPort(80);
+    }
+    if (wantedUrl != mSessionsUrl) {
+        if (mServer->sessionCount() > 0)
+            qCInfo(lcMcpProtocol) << "Ending the sessions of" << mSessionsUrl.toDisplayString();
+        mServer->endSessions();
+        mSessionsUrl = servedUrl;
+    }
+
+    mErrorString = mTransport ? QString() : error;
+    if (!mTransport) {
+        if (wasListening)
+            Q_EMIT stopped();
         qCWarning(lcMcpProtocol).noquote() << "MCP server not started:" << error;
         Q_EMIT errorOccurred(error);
         return false;
     }
-    Q_EMIT started(boundUrl);
+    Q_EMIT started(servedUrl);
     return true;
 }
 
 void McpProtocolServerProtocolManager::stop()
 {
-    if (!mServer->isListening())
+    if (!mTransport)
         return;
-    mServer->stop();
+    retireTransport();
     qCInfo(lcMcpProtocol) << "MCP server stopped";
     Q_EMIT stopped();
 }
 
+void McpProtocolServerProtocolManager::retireTransport()
+{
+    McpProtocolHttpTransport *transport = mTransport;
+    if (!transport)
+        return;
+    mTransport = nullptr;
+    // Later: stop() may run inside one of the transport's own handlers.
+    connect(transport, &McpProtocolHttpTransport::drained, transport, &QObject::deleteLater);
+    transport->shutdown();
+}
+
 bool McpProtocolServerProtocolManager::isListening() const
 {
-    return mServer->isListening();
+    return mTransport != nullptr;
 }
 
 quint16 McpProtocolServerProtocolManager::serverPort() const
 {
-    return mServer->serverPort();
+    return mTransport ? mTransport->port() : 0;
 }
