@@ -24,7 +24,13 @@ McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolRequestHandler *ha
     , mHandler(handler)
     , mLimits(limits)
 {
-    for (const QString &origin : allowedOrigins) {
+    setAllowedOrigins(allowedOrigins);
+}
+
+void McpProtocolHttpTransport::setAllowedOrigins(const QStringList &origins)
+{
+    mAllowedOrigins.clear();
+    for (const QString &origin : origins) {
         const QString normalized = McpProtocolHttpPolicy::normalizeOrigin(origin);
         if (normalized.isEmpty())
             qCWarning(lcMcpProtocol) << "Ignoring allowed origin" << origin << ": not an http(s) origin";
@@ -75,7 +81,7 @@ bool McpProtocolHttpTransport::listen(const QUrl &url, QString *errorMessage)
     if (!bindAll(addresses, quint16(port), errorMessage))
         return false;
     mUrl = url;
-    mUrl.setPort(this->port());
+    mUrl.setPort(mListeners.constFirst()->serverPort());
     qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << host << "port" << this->port() << "path" << mPath;
     return true;
 }
@@ -98,6 +104,7 @@ bool McpProtocolHttpTransport::bindAll(const QList<QHostAddress> &addresses, qui
         port = listener->serverPort();
         bind(listener);
         mListeners.append(listener);
+        mAddresses.append(address);
         connect(listener, &McpProtocolTcpServer::connectionsClosed, this, &McpProtocolHttpTransport::checkDrained);
     }
     return !mListeners.isEmpty();
@@ -105,7 +112,44 @@ bool McpProtocolHttpTransport::bindAll(const QList<QHostAddress> &addresses, qui
 
 quint16 McpProtocolHttpTransport::port() const
 {
-    return mListeners.isEmpty() ? 0 : mListeners.constFirst()->serverPort();
+    return mListeners.isEmpty() ? 0 : quint16(mUrl.port());
+}
+
+void McpProtocolHttpTransport::pause()
+{
+    if (mPaused || mShutDown)
+        return;
+    mPaused = true;
+    // Closing a listener keeps the connections it accepted (they are its children).
+    for (McpProtocolTcpServer *listener : std::as_const(mListeners))
+        listener->close();
+}
+
+bool McpProtocolHttpTransport::resume(const QStringList &allowedOrigins, QString *errorMessage)
+{
+    if (mShutDown || mListeners.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = u"The transport was shut down"_s;
+        return false;
+    }
+    if (!mPaused)
+        return true;
+    for (qsizetype i = 0; i < mListeners.size(); ++i) {
+        McpProtocolTcpServer *listener = mListeners.at(i);
+        if (!listener->listen(mAddresses.at(i), port())) {
+            if (errorMessage)
+                *errorMessage = u"Cannot listen on %1 port %2: %3"_s.arg(mAddresses.at(i).toString())
+                                    .arg(port())
+                                    .arg(listener->errorString());
+            for (McpProtocolTcpServer *other : std::as_const(mListeners))
+                other->close();
+            return false;
+        }
+    }
+    setAllowedOrigins(allowedOrigins);
+    mPaused = false;
+    qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << mHost << "port" << port() << "path" << mPath;
+    return true;
 }
 
 void McpProtocolHttpTransport::shutdown()
@@ -195,6 +239,11 @@ void McpProtocolHttpTransport::process(const Request &request, McpProtocolHttpRe
         !McpProtocolHttpPolicy::isAllowedOrigin(request.header("origin"), mAllowedOrigins)) {
         qCInfo(lcMcpProtocol) << "Refusing request from origin" << request.header("origin");
         reply->sendError(Status::Forbidden, JsonRpc::ServerError, u"Origin not allowed"_s);
+        return;
+    }
+    if (mPaused) {
+        // Between a stop and a start at the same URL; a client may try again.
+        reply->sendError(Status::ServiceUnavailable, JsonRpc::ServerError, u"The server is stopped"_s);
         return;
     }
     if (request.path != mPath) {

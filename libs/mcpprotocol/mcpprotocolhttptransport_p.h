@@ -37,6 +37,16 @@ public:
     // The URL listened at, with the port actually bound; empty before listen().
     QUrl url() const { return mUrl; }
     quint16 port() const;
+    McpProtocolServerLimits limits() const { return mLimits; }
+    bool isListening() const { return !mListeners.isEmpty() && !mPaused && !mShutDown; }
+
+    // Stops listening but keeps the open connections, so that a restart at the same URL
+    // does not cut clients off: responses under way go on, and new requests on them are
+    // answered 503 until resume(). An idle connection still closes after the idle time.
+    void pause();
+    // Listens again at the same URL, now accepting `allowedOrigins`; false with the reason
+    // when the port cannot be bound again.
+    bool resume(const QStringList &allowedOrigins, QString *errorMessage);
 
     // Stops listening and lets the connections go: idle ones are closed at once, one with a
     // response under way once that response is written (no further request on it is
@@ -63,6 +73,7 @@ private:
         McpProtocolRequest forProtocol(const QJsonValue &payload = {}) const;
     };
 
+    void setAllowedOrigins(const QStringList &origins);
     bool bindAll(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage);
     void checkDrained();
     void process(const Request &request, McpProtocolHttpReply *reply);
@@ -78,5 +89,7 @@ private:
     QString mPath;
     QString mHost;
     QList<McpProtocolTcpServer *> mListeners;
+    QList<QHostAddress> mAddresses; // the address of each listener
+    bool mPaused = false;
     bool mShutDown = false;
 };

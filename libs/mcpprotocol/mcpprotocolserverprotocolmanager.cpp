@@ -89,56 +89,72 @@ McpProtocolServerLimits McpProtocolServerProtocolManager::limits() const
     return mLimits;
 }
 
+namespace
+{
+// The URL as it is served: with its port, which the transport sets to the one bound.
+QUrl endpointUrl(QUrl url)
+{
+    if (url.port() == -1)
+        url.setPort(80);
+    return url;
+}
+} // namespace
+
 bool McpProtocolServerProtocolManager::start()
 {
     const bool wasListening = isListening();
-    retireTransport();
+    if (mTransport)
+        mTransport->pause();
     mServer->setLimits(mLimits);
 
     QString error = u"Only the Streamable HTTP transport is implemented"_s;
-    QUrl servedUrl;
+    bool ok = false;
     if (mTransportType == TransportType::StreamableHttp) {
-        auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(), this);
-        if (transport->listen(mSettings.serverUrl(), &error)) {
-            mTransport = transport;
-            servedUrl = transport->url();
-        } else {
-            delete transport;
+        // At the same URL the transport listens again, and the clients' open connections
+        // go on; a URL that asks for any port (0) is never the same.
+        const QUrl wanted = endpointUrl(mSettings.serverUrl());
+        if (mTransport && mTransport->url() == wanted && mTransport->limits() == mLimits)
+            ok = mTransport->resume(mSettings.allowedOrigins(), &error);
+        if (!ok) {
+            retireTransport();
+            auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(), this);
+            ok = transport->listen(mSettings.serverUrl(), &error);
+            if (ok)
+                mTransport = transport;
+            else
+                delete transport;
         }
+    } else {
+        retireTransport();
     }
 
-    // The sessions were opened at the URL served before; clients of another URL cannot
-    // reach them. A URL that asks for any port (0) is never the one served before.
-    QUrl wantedUrl = servedUrl;
-    if (!mTransport) {
-        wantedUrl = mSettings.serverUrl();
-        if (wantedUrl.port() == -1)
-            wantedUrl.setPort(80);
-    }
-    if (wantedUrl != mSessionsUrl) {
+    // The sessions belong to the URL they were opened at; clients of another URL cannot
+    // reach them.
+    const QUrl url = ok ? mTransport->url() : endpointUrl(mSettings.serverUrl());
+    if (url != mSessionsUrl) {
         if (mServer->sessionCount() > 0)
             qCInfo(lcMcpProtocol) << "Ending the sessions of" << mSessionsUrl.toDisplayString();
         mServer->endSessions();
-        mSessionsUrl = servedUrl;
+        mSessionsUrl = ok ? url : QUrl();
     }
 
-    mErrorString = mTransport ? QString() : error;
-    if (!mTransport) {
+    mErrorString = ok ? QString() : error;
+    if (!ok) {
         if (wasListening)
             Q_EMIT stopped();
         qCWarning(lcMcpProtocol).noquote() << "MCP server not started:" << error;
         Q_EMIT errorOccurred(error);
         return false;
     }
-    Q_EMIT started(servedUrl);
+    Q_EMIT started(url);
     return true;
 }
 
 void McpProtocolServerProtocolManager::stop()
 {
-    if (!mTransport)
+    if (!isListening())
         return;
-    retireTransport();
+    mTransport->pause();
     qCInfo(lcMcpProtocol) << "MCP server stopped";
     Q_EMIT stopped();
 }
@@ -156,10 +172,10 @@ void McpProtocolServerProtocolManager::retireTransport()
 
 bool McpProtocolServerProtocolManager::isListening() const
 {
-    return mTransport != nullptr;
+    return mTransport && mTransport->isListening();
 }
 
 quint16 McpProtocolServerProtocolManager::serverPort() const
 {
-    return mTransport ? mTransport->port() : 0;
+    return isListening() ? mTransport->port() : 0;
 }

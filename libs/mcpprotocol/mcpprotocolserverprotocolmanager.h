@@ -69,8 +69,10 @@ public:
     // a call the client cancels can end without a response (the stream just ends); other
     // requests are answered as application/json. GET is answered 405.
     bool start();
-    // Stops listening. Open connections are let go once idle: one that is answering a
-    // request (a tool call still running) finishes that answer first. Sessions stay.
+    // Stops listening. Sessions stay, and so do open connections: an answer under way (a
+    // tool call still running) goes on; other requests on them are answered 503 until a
+    // start() at the same URL serves them again. A start() at another URL closes them
+    // once they are idle; an idle connection also closes after the idle time.
     void stop();
     bool isListening() const;
     // Why the last start() failed; empty after one that succeeded.
@@ -84,7 +86,7 @@ Q_SIGNALS:
     void errorOccurred(const QString &message);
 
 private:
-    // Stops listening; the transport goes once its connections are closed.
+    // Stops listening for good; the transport goes once its connections are closed.
     void retireTransport();
 
     TransportType mTransportType;
@@ -95,7 +97,8 @@ private:
     McpProtocolServerLimits mLimits;
     std::vector<std::unique_ptr<McpProtocolServerTool>> mTools;
     std::unique_ptr<McpProtocolServer> mServer;
-    QPointer<McpProtocolHttpTransport> mTransport; // the one listening
+    // The transport at the current URL, listening or stopped; others are on their way out.
+    QPointer<McpProtocolHttpTransport> mTransport;
     // The URL the live sessions were opened at (with the port bound).
     QUrl mSessionsUrl;
     QString mErrorString;

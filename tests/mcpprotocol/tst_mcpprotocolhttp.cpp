@@ -906,7 +906,12 @@ private Q_SLOTS:
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!mManager->isListening());
         QCOMPARE(mManager->serverPort(), quint16(0));
-        QVERIFY(idle.waitClosed()); // nothing under way: let go at once
+        QTcpSocket newcomer;
+        newcomer.connectToHost(QHostAddress::LocalHost, mPort);
+        QTRY_COMPARE(newcomer.state(), QAbstractSocket::UnconnectedState); // refused
+        // A connection opened before stays, and is told the server is stopped.
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(3, u"ping"_s)));
+        QCOMPARE(idle.next()->status, 503);
         mManager->stop(); // stopping twice is harmless
         QCOMPARE(stopped.count(), 1);
 
@@ -920,12 +925,14 @@ private Q_SLOTS:
         QCOMPARE(mManager->serverPort(), mPort);
         TestHeaders fromOther = headers(session);
         fromOther.append(std::pair("Origin"_ba, "https://other.example"_ba));
-        QCOMPARE(post(rpc(3, u"ping"_s), fromOther)->status, 200);
+        QCOMPARE(post(rpc(4, u"ping"_s), fromOther)->status, 200);
         TestHeaders fromBefore = headers(session);
         fromBefore.append(std::pair("Origin"_ba, "https://app.example"_ba));
-        QCOMPARE(post(rpc(4, u"ping"_s), fromBefore)->status, 403);
+        QCOMPARE(post(rpc(5, u"ping"_s), fromBefore)->status, 403);
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(6, u"ping"_s)));
+        QCOMPARE(idle.next()->status, 200);
 
-        // The call begun before answers on its own connection, which then closes.
+        // The call begun before answers on its own connection.
         QCOMPARE(mHeld->cancelled, 0);
         mHeld->calls.constFirst()->finishWithText(u"late"_s, false);
         const std::optional<TestHttpResponse> answer = caller.next();
@@ -934,11 +941,10 @@ private Q_SLOTS:
         QCOMPARE(event.value(u"id"_s), QJsonValue(1));
         QCOMPARE(event.value(u"result"_s).toObject().value(u"content"_s).toArray().at(0).toObject().value(u"text"_s),
                  QJsonValue(u"late"_s));
-        QVERIFY(caller.waitClosed());
 
         // Another URL (another path on the same port): the old sessions end.
         TestHttpClient second(mPort);
-        second.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(5, u"held"_s)));
+        second.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(7, u"held"_s)));
         QTRY_COMPARE(mHeld->calls.size(), 2);
         QPointer<McpProtocolServerToolCall> call = mHeld->calls.at(1);
         settings.setServerUrl(QUrl(u"http://127.0.0.1:%1/other"_s.arg(mPort)));
@@ -948,8 +954,9 @@ private Q_SLOTS:
         QCOMPARE(mHeld->cancelled, 1);
         QTRY_VERIFY(!call);
         QVERIFY(second.waitClosed());
+        QVERIFY(idle.waitClosed());
         TestHttpClient late(mPort);
-        late.send(TestHttpClient::request("POST", "/other", headers(session), rpc(6, u"ping"_s)));
+        late.send(TestHttpClient::request("POST", "/other", headers(session), rpc(8, u"ping"_s)));
         QCOMPARE(late.next()->status, 404);
         TestHttpClient fresh(mPort);
         fresh.send(TestHttpClient::request("POST", "/other", headers(), initializeBody(u"2025-06-18"_s)));
