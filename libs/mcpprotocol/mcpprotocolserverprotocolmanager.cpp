@@ -7,6 +7,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+// The URL as it is served: with its port, which the transport sets to the one bound.
+QUrl endpointUrl(QUrl url)
+{
+    if (url.port() == -1)
+        url.setPort(80);
+    return url;
+}
+} // namespace
+
 McpProtocolServerProtocolManager::McpProtocolServerProtocolManager(TransportType transportType, QObject *parent)
     : QObject(parent)
     , mTransportType(transportType)
@@ -88,17 +99,6 @@ McpProtocolServerLimits McpProtocolServerProtocolManager::limits() const
 {
     return mLimits;
 }
-
-namespace
-{
-// The URL as it is served: with its port, which the transport sets to the one bound.
-QUrl endpointUrl(QUrl url)
-{
-    if (url.port() == -1)
-        url.setPort(80);
-    return url;
-}
-} // namespace
 
 bool McpProtocolServerProtocolManager::start()
 {
