@@ -568,6 +568,8 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      "DELETE FROM mail_envelopes WHERE item_id = old.id; "
                      "DELETE FROM mail_text WHERE rowid = old.id; "
                      "DELETE FROM mail_body WHERE rowid = old.id; END"_s,
+                     u"DROP INDEX items_uid"_s,
+                     u"ALTER TABLE items DROP COLUMN uid"_s,
                      u"PRAGMA user_version = 1"_s,
                  }),
                  QString());
@@ -578,7 +580,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
-    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), 2);
+    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
     QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
