@@ -349,17 +349,18 @@ int importCommand(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Imports files into a collection (formats: %1; files: %2). Prints the counts per file. "
         "A broken record is reported with its file and line and left out; the good ones are "
-        "still imported, and the exit status is then 1. So it is after a warning about a record "
-        "that was imported as it came (a mail cut off in its last line, a property dropped)."_s.arg(
-            formats.join(u", "_s), knownSuffixes(importers)));
+        "still imported, and the exit status is then 1; a mail that its file cuts off inside its "
+        "header block or multipart body (an .eml file, or the last mail of an mbox file) is such a "
+        "record. So it is after a warning about a record that was imported as it came (a mail cut "
+        "off in its last line, a property dropped)."_s.arg(formats.join(u", "_s), knownSuffixes(importers)));
     const QCommandLineOption collectionOption(u"collection"_s, u"The target collection."_s, u"id"_s);
     const QCommandLineOption duplicatesOption(
         u"duplicates"_s,
         u"What to do with a record the collection holds already (a mail with the same Message-ID, "
         "a card or calendar entry with the same UID): skip it when the stored copy is the same, "
         "byte for byte (the default; a changed one is stored beside it), keep it (store it again), "
-        "or update (the stored copy gets the file's content). An import that was stopped half-way "
-        "can so be run again."_s,
+        "or update (the stored copy gets the file's content). Records without such an identifier "
+        "are always stored. An import that was stopped half-way can so be run again."_s,
         u"skip|keep|update"_s, u"skip"_s);
     parser.addOptions({collectionOption, duplicatesOption});
     parser.addPositionalArgument(u"path"_s, u"Files or folders to import."_s, u"<path>..."_s);
