@@ -303,7 +303,7 @@ private Q_SLOTS:
         {
             RawStore store(storePath());
             QCOMPARE(store.run({u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
-                                u"PRAGMA user_version = 2"_s}),
+                                u"PRAGMA user_version = 3"_s}),
                      QString());
         }
         for (const QString &format : formats()) {
