@@ -256,6 +256,29 @@
     </message>
 </context>
 <context>
+    <name>CorvelCtl</name>
+    <message>
+        <source>%1 imported</source>
+        <translation>%1 importiert</translation>
+    </message>
+    <message>
+        <source>%1 updated</source>
+        <translation>%1 aktualisiert</translation>
+    </message>
+    <message>
+        <source>%1 skipped (already stored)</source>
+        <translation>%1 übersprungen (schon gespeichert)</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>total: %1</source>
+        <translation>gesamt: %1</translation>
+    </message>
+</context>
+<context>
     <name>CorvelMCPServerConfigurationModule</name>
     <message>
         <source>Enabled</source>

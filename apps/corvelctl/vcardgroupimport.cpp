@@ -121,7 +121,7 @@ VCardCards partGroupCards(const QList<Contacts::Addressee> &cards, const QString
 }
 
 void importVCardGroups(const QList<Contacts::Addressee> &cards, const QString &path,
-                       const Corvel::Collection &collection, ImportResult &result)
+                       const Corvel::Collection &collection, ImportResult &result, Importer::DuplicatePolicy duplicates)
 {
     if (cards.isEmpty()) {
         return;
@@ -144,12 +144,14 @@ void importVCardGroups(const QList<Contacts::Addressee> &cards, const QString &p
     }
     auto *job = new Corvel::ItemCreateJob(items, collection);
     job->setIgnoreCollectionRights(true);
-    const JobOutcome outcome = waitForJob(job);
+    job->setDuplicatePolicy(duplicates);
+    QList<Corvel::ItemCreateJob::Outcome> outcomes;
+    const JobOutcome outcome = waitForJob(job, [&](Corvel::ItemCreateJob *done) { outcomes = done->outcomes(); });
     if (!outcome.ok()) {
         result.problems.append({path, 0, u"cannot store the contact groups: %1"_s.arg(outcome.errorText)});
         result.failed += cards.size();
         return;
     }
-    result.imported += items.size();
+    countOutcomes(outcomes, result);
 }
 } // namespace CorvelCtl

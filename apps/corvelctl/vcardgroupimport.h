@@ -29,7 +29,8 @@ VCardCards partGroupCards(const QList<Contacts::Addressee> &cards, const QString
 // reference to that contact (one in `collection` first, when several match); any other
 // member becomes a plain entry. Run it after the file's contacts are stored, so that members
 // among them are found. Counts the groups in `result`; a store failure is one problem and
-// stores none of them.
+// stores none of them. A group the collection holds already is treated as `duplicates` says.
 void importVCardGroups(const QList<Contacts::Addressee> &cards, const QString &path,
-                       const Corvel::Collection &collection, ImportResult &result);
+                       const Corvel::Collection &collection, ImportResult &result,
+                       Importer::DuplicatePolicy duplicates);
 } // namespace CorvelCtl

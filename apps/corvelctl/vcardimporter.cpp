@@ -58,7 +58,7 @@ ImportResult VCardImporter::import(const QString &path, const Corvel::Collection
     // members may be.
     const auto [contacts, groups] = partGroupCards(parsed.addressees, path, collection, result);
     if (contacts.isEmpty()) {
-        importVCardGroups(groups, path, collection, result);
+        importVCardGroups(groups, path, collection, result, duplicatePolicy());
         return result;
     }
 
@@ -75,13 +75,16 @@ ImportResult VCardImporter::import(const QString &path, const Corvel::Collection
     // file behind.
     auto *job = new Corvel::ItemCreateJob(items, collection);
     job->setIgnoreCollectionRights(true);
-    const JobOutcome outcome = waitForJob(job);
+    job->setDuplicatePolicy(duplicatePolicy());
+    QList<Corvel::ItemCreateJob::Outcome> outcomes;
+    const JobOutcome outcome = waitForJob(job, [&](Corvel::ItemCreateJob *done) { outcomes = done->outcomes(); });
     if (!outcome.ok()) {
+        result.failed += items.size();
         result.problems.append({path, 0, u"cannot store the cards: %1"_s.arg(outcome.errorText)});
         return result;
     }
-    result.imported = items.size();
-    importVCardGroups(groups, path, collection, result);
+    countOutcomes(outcomes, result);
+    importVCardGroups(groups, path, collection, result, duplicatePolicy());
     return result;
 }
 } // namespace CorvelCtl

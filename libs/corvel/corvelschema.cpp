@@ -3,6 +3,7 @@
 #include "corvelcollection.h"
 #include "corveljob.h"
 #include "corvelmimetypes_p.h"
+#include "corvelrecorduid_p.h"
 #include "corvelsearchtext_p.h"
 #include "corvelstoresession_p.h"
 
@@ -328,6 +329,17 @@ bool refoldMailText(StoreSession &session, StoreOutcome &out)
     }
 }
 
+// Version 4: the identifier each record carries in its own data (a mail's Message-ID, a
+// card's or calendar object's UID), indexed per collection, so that an import finds a record
+// it stored before with one look-up instead of reading the folder.
+const char *const sVersion4[] = {
+    "ALTER TABLE items ADD COLUMN uid TEXT",
+    "CREATE INDEX items_uid ON items(collection_id, uid) WHERE uid IS NOT NULL",
+    // Mails have theirs in the envelope table already.
+    R"(UPDATE items SET uid = (SELECT e.message_id FROM mail_envelopes e WHERE e.item_id = items.id)
+        WHERE mime_type = 'message/rfc822')",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -473,13 +485,62 @@ bool toVersion3(StoreSession &session, StoreOutcome &out)
 {
     return refoldContactTerms(session, out) && refoldContactText(session, out) && refoldMailText(session, out);
 }
+
+// Cards and calendar objects are read once to find their UIDs.
+bool fillRecordUids(StoreSession &session, StoreOutcome &out)
+{
+    QSqlQuery select;
+    if (!session.prepare(select, u"SELECT id, mime_type, payload FROM items WHERE mime_type IN (?, ?, ?, ?, ?)"_s,
+                         out)) {
+        return false;
+    }
+    for (const QString &type : {MimeTypes::contact(), MimeTypes::contactGroup(), MimeTypes::event(), MimeTypes::todo(),
+                                MimeTypes::journal()}) {
+        select.addBindValue(type);
+    }
+    if (!session.exec(select, out)) {
+        return false;
+    }
+    QList<std::pair<qint64, QString>> uids;
+    while (select.next()) {
+        Item item(select.value(1).toString());
+        item.setPayloadData(select.value(2).toByteArray());
+        const QString uid = recordUid(item);
+        if (!uid.isEmpty()) {
+            uids.append({select.value(0).toLongLong(), uid});
+        }
+    }
+    select.finish();
+    QSqlQuery update;
+    if (!session.prepare(update, u"UPDATE items SET uid = ? WHERE id = ?"_s, out)) {
+        return false;
+    }
+    for (const auto &[id, uid] : std::as_const(uids)) {
+        update.bindValue(0, uid);
+        update.bindValue(1, id);
+        if (!session.exec(update, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool toVersion4(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion4) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return fillRecordUids(session, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

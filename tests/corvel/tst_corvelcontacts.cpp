@@ -14,6 +14,7 @@
 #include <corvel/corvelitemmodifyjob.h>
 #include <corvel/corvelitemmovejob.h>
 #include <corvel/corvelstore.h>
+#include <corvel/private/corvelsqlitesearch_p.h>
 
 #include <contacts/addressee.h>
 #include <contacts/contactgroup.h>
@@ -387,11 +388,16 @@ void TestCorvelContacts::simplyFoldedTermsAreRefolded()
         db.close();
         db.setDatabaseName(old);
         QVERIFY(db.open());
+        // The store's extensions: dropping a column checks every trigger, the text index's too.
+        QString error;
+        QVERIFY2(Corvel::installSearchExtensions(db, error), qPrintable(error));
         QSqlQuery query(db);
         QVERIFY(query.exec(u"UPDATE contact_terms SET folded = 'anna straße' WHERE folded = 'anna strasse'"_s));
         QCOMPARE(query.numRowsAffected(), 1);
         QVERIFY(query.exec(u"UPDATE contact_text SET name = 'anna straße' WHERE name = 'anna strasse'"_s));
         QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"DROP INDEX items_uid"_s));
+        QVERIFY(query.exec(u"ALTER TABLE items DROP COLUMN uid"_s));
         QVERIFY(query.exec(u"PRAGMA user_version = 2"_s));
     }
     QSqlDatabase::removeDatabase(u"raw"_s);
