@@ -6,6 +6,7 @@
 #include "calendar/listcalendarstool.h"
 #include "contacts/contactsearchtool.h"
 #include "contacts/listaddressbookstool.h"
+#include "contacts/upcomingbirthdaystool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -20,7 +21,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_search", make<ContactSearchTool>},
     {"contact_group_expand", nullptr},
     {"contact_list_address_books", make<ListAddressBooksTool>},
-    {"contact_upcoming_birthdays", nullptr},
+    {"contact_upcoming_birthdays", make<UpcomingBirthdaysTool>},
     {"calendar_events", make<CalendarEventsTool>},
     {"calendar_free_busy", nullptr},
     {"calendar_todo_list", nullptr},
