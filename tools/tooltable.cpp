@@ -5,6 +5,7 @@
 #include "calendar/calendareventstool.h"
 #include "calendar/listcalendarstool.h"
 #include "contacts/contactsearchtool.h"
+#include "contacts/createcontacttool.h"
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "mail/searchmailtool.h"
@@ -26,7 +27,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_free_busy", nullptr},
     {"calendar_todo_list", nullptr},
     {"corvel_resources_status", nullptr},
-    {"contact_create", nullptr},
+    {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
     {"mail_open", nullptr},
