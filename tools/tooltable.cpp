@@ -8,6 +8,7 @@
 #include "contacts/createcontacttool.h"
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
+#include "contacts/updatecontacttool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -40,7 +41,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
     {"mail_mark", nullptr},
-    {"contact_update", nullptr},
+    {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", nullptr},
     {"contact_delete", nullptr},
     {"calendar_delete_incidence", nullptr},
