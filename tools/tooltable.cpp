@@ -6,6 +6,7 @@
 #include "calendar/listcalendarstool.h"
 #include "contacts/contactsearchtool.h"
 #include "contacts/createcontacttool.h"
+#include "contacts/deletecontacttool.h"
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
@@ -43,7 +44,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"mail_mark", nullptr},
     {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", nullptr},
-    {"contact_delete", nullptr},
+    {"contact_delete", make<DeleteContactTool>},
     {"calendar_delete_incidence", nullptr},
     {"mail_move", nullptr},
     {"contact_group_create", nullptr},
