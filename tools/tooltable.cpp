@@ -4,7 +4,9 @@
 
 #include "calendar/calendareventstool.h"
 #include "calendar/listcalendarstool.h"
+#include "contacts/contactgroupexpandtool.h"
 #include "contacts/contactsearchtool.h"
+#include "contacts/createcontactgrouptool.h"
 #include "contacts/createcontacttool.h"
 #include "contacts/deletecontacttool.h"
 #include "contacts/listaddressbookstool.h"
@@ -22,7 +24,7 @@ template<typename Tool> std::unique_ptr<ToolBase> make()
 // Order matters: it is the order clients see in the tool list.
 constexpr ToolTable::Entry sEntries[] = {
     {"contact_search", make<ContactSearchTool>},
-    {"contact_group_expand", nullptr},
+    {"contact_group_expand", make<ContactGroupExpandTool>},
     {"contact_list_address_books", make<ListAddressBooksTool>},
     {"contact_upcoming_birthdays", make<UpcomingBirthdaysTool>},
     {"calendar_events", make<CalendarEventsTool>},
@@ -47,7 +49,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_delete", make<DeleteContactTool>},
     {"calendar_delete_incidence", nullptr},
     {"mail_move", nullptr},
-    {"contact_group_create", nullptr},
+    {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", nullptr},
     {"mail_create_identity", nullptr},
 };
