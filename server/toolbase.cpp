@@ -119,6 +119,13 @@ void ToolBase::addToolCategory(McpProtocolTool &tool, ToolCategory category)
     McpProtocolCommonUtils::addToolMeta(tool, u"corvel"_s, tr("Corvel"));
 }
 
+void ToolBase::markIdempotent(McpProtocolTool &tool)
+{
+    McpProtocolToolAnnotations annotations = tool.annotations().value_or(McpProtocolToolAnnotations());
+    annotations.setIdempotentHint(true);
+    tool.setAnnotations(annotations);
+}
+
 void ToolBase::handleCall(McpProtocolServerToolCall *call)
 {
     const McpProtocolTool tool = definition();

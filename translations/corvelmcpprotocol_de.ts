@@ -38,6 +38,43 @@
     </message>
 </context>
 <context>
+    <name>ContactGroupExpandTool</name>
+    <message>
+        <source>Search Contact Group</source>
+        <translation>Kontaktgruppe suchen</translation>
+    </message>
+</context>
+<context>
+    <name>ContactGroupExpandToolJob</name>
+    <message>
+        <source>Search string must be a non-empty string</source>
+        <translation>Der Suchbegriff muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Contact group search failed: %1</source>
+        <translation>Suche nach Kontaktgruppen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No contact group found for &quot;%1&quot;</source>
+        <translation>Keine Kontaktgruppe gefunden für „%1“</translation>
+    </message>
+    <message>
+        <source>%1: expand failed: %2</source>
+        <translation>%1: Auflösen fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ContactItem</name>
+    <message>
+        <source>Contact %1 not found</source>
+        <translation>Kontakt %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a contact</source>
+        <translation>Eintrag %1 ist kein Kontakt</translation>
+    </message>
+</context>
+<context>
     <name>ContactSearchTool</name>
     <message>
         <source>Search Contacts</source>
@@ -302,6 +339,135 @@
     </message>
 </context>
 <context>
+    <name>CreateContactGroupTool</name>
+    <message>
+        <source>Create Contact Group</source>
+        <translation>Kontaktgruppe erstellen</translation>
+    </message>
+    <message>
+        <source>Argument contact_ids must be an array of positive integers</source>
+        <translation>Das Argument contact_ids muss ein Array positiver ganzer Zahlen sein</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument address_book_id must be a positive integer</source>
+        <translation>Das Argument address_book_id muss eine positive ganze Zahl sein</translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactGroupToolJob</name>
+    <message>
+        <source>Contact group name is empty</source>
+        <translation>Der Name der Kontaktgruppe ist leer</translation>
+    </message>
+    <message>
+        <source>Invalid email address &quot;%1&quot;</source>
+        <translation>Ungültige E-Mail-Adresse „%1“</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Address book fetch failed: %1</source>
+        <translation>Abrufen der Adressbücher fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable address book found</source>
+        <translation>Kein beschreibbares Adressbuch gefunden</translation>
+    </message>
+    <message>
+        <source>Address book %1 does not exist or does not accept new contact groups</source>
+        <translation>Das Adressbuch %1 existiert nicht oder nimmt keine neuen Kontaktgruppen auf</translation>
+    </message>
+    <message>
+        <source>Contact group creation failed: %1</source>
+        <translation>Erstellen der Kontaktgruppe fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Contact group &quot;%2&quot; with %n members created in address book &quot;%3&quot; (item id: %4)</source>
+        <translation>
+            <numerusform>Kontaktgruppe „%2“ mit %n Mitglied im Adressbuch „%3“ erstellt (Eintragskennung: %4)</numerusform>
+            <numerusform>Kontaktgruppe „%2“ mit %n Mitgliedern im Adressbuch „%3“ erstellt (Eintragskennung: %4)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactTool</name>
+    <message>
+        <source>Create Contact</source>
+        <translation>Kontakt erstellen</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument phone_numbers must be an array of strings</source>
+        <translation>Das Argument phone_numbers muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Invalid birthday &quot;%1&quot;, expected format is YYYY-MM-DD</source>
+        <translation>Ungültiger Geburtstag „%1“, erwartet wird das Format JJJJ-MM-TT</translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactToolJob</name>
+    <message>
+        <source>Contact is empty</source>
+        <translation>Der Kontakt ist leer</translation>
+    </message>
+    <message>
+        <source>Address book fetch failed: %1</source>
+        <translation>Abrufen der Adressbücher fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable address book found</source>
+        <translation>Kein beschreibbares Adressbuch gefunden</translation>
+    </message>
+    <message>
+        <source>Address book %1 does not exist or does not accept new contacts</source>
+        <translation>Das Adressbuch %1 existiert nicht oder nimmt keine neuen Kontakte auf</translation>
+    </message>
+    <message>
+        <source>Contact creation failed: %1</source>
+        <translation>Erstellen des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; created in address book &quot;%2&quot; (item id: %3)</source>
+        <translation>Kontakt „%1“ im Adressbuch „%2“ erstellt (Eintragskennung: %3)</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteContactTool</name>
+    <message>
+        <source>Delete Contact</source>
+        <translation>Kontakt löschen</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteContactToolJob</name>
+    <message>
+        <source>Contact id must be a positive integer</source>
+        <translation>Die Kontaktkennung muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact deletion failed: %1</source>
+        <translation>Löschen des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Kontakt „%1“ gelöscht (Eintragskennung: %2)</translation>
+    </message>
+</context>
+<context>
     <name>Desktop::PluginFactory</name>
     <message>
         <source>%1 is not a plug-in of this desktop</source>
@@ -541,6 +707,89 @@
     <message>
         <source>Invalid arguments</source>
         <translation>Ungültige Argumente</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingBirthdaysTool</name>
+    <message>
+        <source>Upcoming Birthdays</source>
+        <translation>Anstehende Geburtstage</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingBirthdaysToolJob</name>
+    <message>
+        <source>Number of days must be a positive integer</source>
+        <translation>Die Anzahl der Tage muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>No birthday in the next %n days</source>
+        <translation>
+            <numerusform>Kein Geburtstag am nächsten Tag</numerusform>
+            <numerusform>Kein Geburtstag in den nächsten %n Tagen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>UpdateContactTool</name>
+    <message>
+        <source>Update Contact</source>
+        <translation>Kontakt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument phone_numbers must be an array of strings</source>
+        <translation>Das Argument phone_numbers muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument organization must be a string</source>
+        <translation>Das Argument organization muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument note must be a string</source>
+        <translation>Das Argument note muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument birthday must be a string</source>
+        <translation>Das Argument birthday muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Invalid birthday &quot;%1&quot;, expected format is YYYY-MM-DD</source>
+        <translation>Ungültiger Geburtstag „%1“, erwartet wird das Format JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateContactToolJob</name>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Contact id must be a positive integer</source>
+        <translation>Die Kontaktkennung muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact modification failed: %1</source>
+        <translation>Ändern des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Kontakt „%1“ aktualisiert (Eintragskennung: %2)</translation>
     </message>
 </context>
 <context>
