@@ -26,6 +26,11 @@ std::chrono::milliseconds sConfirmationTimeout = std::chrono::seconds(60);
 
 constexpr qsizetype MaxValueLength = 80;
 
+// A password never shows on the desktop, not even its length: every argument of this name
+// reads as the same mask, whatever it holds.
+const QString sPasswordArgument = u"password"_s;
+const QString sPasswordMask = u"********"_s;
+
 QString renderValue(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -94,7 +99,8 @@ QString ToolBase::argumentSummary(const McpProtocolServerToolCall::Arguments &ar
     QStringList lines;
     lines.reserve(arguments.size());
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
-        const QString value = shortened(renderValue(it.value()).simplified());
+        const QString value =
+            it.key() == sPasswordArgument ? sPasswordMask : shortened(renderValue(it.value()).simplified());
         lines.append(u"%1: %2"_s.arg(it.key().toHtmlEscaped(), value.toHtmlEscaped()));
     }
     return lines.join(u'\n');

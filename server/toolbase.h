@@ -23,7 +23,8 @@ public:
     void handleCall(McpProtocolServerToolCall *call) final;
 
     // The rich-text summary of a call's arguments shown in the confirmation notification:
-    // one "name: value" line per argument, in the map's order.
+    // one "name: value" line per argument, in the map's order; the value of an argument
+    // named password is masked.
     static QString argumentSummary(const McpProtocolServerToolCall::Arguments &arguments);
 
     // True while a confirmation notification waits for its answer.

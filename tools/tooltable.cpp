@@ -2,6 +2,8 @@
 
 #include "toolbase.h"
 
+#include "accounts/corvelresourcesstatustool.h"
+#include "accounts/createtransporttool.h"
 #include "calendar/calendareventstool.h"
 #include "calendar/listcalendarstool.h"
 #include "contacts/contactgroupexpandtool.h"
@@ -30,7 +32,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_events", make<CalendarEventsTool>},
     {"calendar_free_busy", nullptr},
     {"calendar_todo_list", nullptr},
-    {"corvel_resources_status", nullptr},
+    {"corvel_resources_status", make<CorvelResourcesStatusTool>},
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
@@ -50,7 +52,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_delete_incidence", nullptr},
     {"mail_move", nullptr},
     {"contact_group_create", make<CreateContactGroupTool>},
-    {"mail_create_transport", nullptr},
+    {"mail_create_transport", make<CreateTransportTool>},
     {"mail_create_identity", nullptr},
 };
 } // namespace

@@ -1,0 +1,9 @@
+#include "transport.h"
+
+namespace Transports
+{
+Transport::Transport(Id id)
+    : mId(id)
+{
+}
+} // namespace Transports
