@@ -4,6 +4,5 @@ namespace Transports
 {
 Transport::Transport(Id id)
     : mId(id)
-{
-}
+{ }
 } // namespace Transports

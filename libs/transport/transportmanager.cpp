@@ -225,8 +225,7 @@ Transport::Id TransportManager::defaultTransportId() const
         return 0;
     }
     // A default whose transport is gone is no default.
-    return findTransport(contents.transports, contents.defaultId) == contents.transports.end() ? 0
-                                                                                                : contents.defaultId;
+    return findTransport(contents.transports, contents.defaultId) == contents.transports.end() ? 0 : contents.defaultId;
 }
 
 Transport TransportManager::createTransport()
@@ -254,8 +253,8 @@ bool TransportManager::addTransport(Transport &transport, bool makeDefault)
     const bool ok = updateFile(
         [&added, makeDefault](FileContents &contents, QString &error) {
             // Only ids that createTransport() handed out, and each once.
-            if (!added.isValid() || added.id() >= contents.nextId
-                || findTransport(contents.transports, added.id()) != contents.transports.end()) {
+            if (!added.isValid() || added.id() >= contents.nextId ||
+                findTransport(contents.transports, added.id()) != contents.transports.end()) {
                 error = u"Transport %1 is not a new transport"_s.arg(added.id());
                 return false;
             }

@@ -43,8 +43,8 @@ void removeOrphan(Transport::Id id)
     QKeychain::Job *job = startKeychainJob(TransportPasswordJob::Operation::Remove, id);
     QObject::connect(job, &QKeychain::Job::finished, job, [id](QKeychain::Job *done) {
         if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound) {
-            qCWarning(lcTransportPassword) << "cannot remove the password of cancelled transport" << id << ":"
-                                           << done->errorString();
+            qCWarning(lcTransportPassword)
+                << "cannot remove the password of cancelled transport" << id << ":" << done->errorString();
         }
     });
     job->start();

@@ -51,7 +51,9 @@ bool KeyringDaemonProcess::start(int timeoutMs)
         mProcess.reset();
         return false;
     }
+    // Written out now: the loop below runs no event loop that would write it later.
     mProcess->write("corvel-test-keyring");
+    mProcess->waitForBytesWritten(timeoutMs);
     mProcess->closeWriteChannel();
 
     // Polling the bus is enough here: nothing else of the test runs before the daemon is up,
@@ -59,8 +61,8 @@ bool KeyringDaemonProcess::start(int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     while (!secretsNameOwned()) {
         if (mProcess->state() != QProcess::Running) {
-            mError = u"gnome-keyring-daemon ended before it owned %1 (exit code %2)"_s.arg(sSecretsName).arg(
-                mProcess->exitCode());
+            mError = u"gnome-keyring-daemon ended before it owned %1 (exit code %2)"_s.arg(sSecretsName)
+                         .arg(mProcess->exitCode());
             stop();
             return false;
         }

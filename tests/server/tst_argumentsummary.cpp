@@ -51,9 +51,8 @@ private Q_SLOTS:
         // Escaping happens after shortening, so an escaped value may exceed 80 characters.
         QTest::newRow("escaping after shortening")
             << args({{u"s"_s, QString(81, u'<')}}) << u"s: "_s + u"&lt;"_s.repeated(79) + QChar(0x2026);
-        QTest::newRow("password masked")
-            << args({{u"host"_s, u"smtp.example.org"_s}, {u"password"_s, u"hunter2"_s}})
-            << u"host: smtp.example.org\npassword: ********"_s;
+        QTest::newRow("password masked") << args({{u"host"_s, u"smtp.example.org"_s}, {u"password"_s, u"hunter2"_s}})
+                                         << u"host: smtp.example.org\npassword: ********"_s;
         QTest::newRow("password mask hides the length and type")
             << args({{u"password"_s, QJsonArray{QString(200, u'p')}}}) << u"password: ********"_s;
         QTest::newRow("name neither simplified nor shortened") << args({{u"a  b"_s, QJsonValue(1)}}) << u"a  b: 1"_s;

@@ -59,10 +59,7 @@ class TransportManagerTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        QFile::remove(TransportManager::fileName());
-    }
+    void init() { QFile::remove(TransportManager::fileName()); }
 
     void settingsReadBack()
     {

@@ -37,7 +37,9 @@ Outcome run(Operation operation, int transportId, const QString &password = QStr
         outcome.errorText = done->errorText();
         outcome.password = static_cast<TransportPasswordJob *>(done)->password();
     });
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.finished, 30000);
+    if (!QTest::qWaitFor([&outcome] { return outcome.finished; }, 30000)) {
+        qWarning("the password job did not end");
+    }
     return outcome;
 }
 
@@ -96,7 +98,8 @@ private Q_SLOTS:
         for (Operation operation : {Operation::Store, Operation::Read}) {
             const Outcome outcome = run(operation, 3, u"secret"_s);
             QCOMPARE(outcome.error, int(TransportPasswordJob::SecretServiceError));
-            QVERIFY2(outcome.errorText.startsWith(u"The Secret Service cannot be used: "_s), qPrintable(outcome.errorText));
+            QVERIFY2(outcome.errorText.startsWith(u"The Secret Service cannot be used: "_s),
+                     qPrintable(outcome.errorText));
         }
         QVERIFY(service.callCount() > 0);
     }

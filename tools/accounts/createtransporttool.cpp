@@ -26,9 +26,9 @@ const ArgumentWords<Encryption> sEncryptionWords{
 
 // In this order in the schema and in the error message.
 const ArgumentWords<Authentication> sAuthenticationWords{
-    {"login"_L1, Authentication::Login},         {"plain"_L1, Authentication::Plain},
-    {"cram-md5"_L1, Authentication::CramMD5},    {"digest-md5"_L1, Authentication::DigestMD5},
-    {"gssapi"_L1, Authentication::GSSAPI},       {"ntlm"_L1, Authentication::NTLM},
+    {"login"_L1, Authentication::Login},      {"plain"_L1, Authentication::Plain},
+    {"cram-md5"_L1, Authentication::CramMD5}, {"digest-md5"_L1, Authentication::DigestMD5},
+    {"gssapi"_L1, Authentication::GSSAPI},    {"ntlm"_L1, Authentication::NTLM},
 };
 
 int defaultPort(Encryption mode)
@@ -60,8 +60,9 @@ McpProtocolTool CreateTransportTool::definition() const
         u"port"_s,
         schemaProperty(u"integer"_s,
                        u"Port of the SMTP server. If omitted, 465 for ssl, 587 for starttls and 25 otherwise"_s));
-    properties.insert(u"encryption"_s, schemaEnumProperty(sEncryptionWords.words(),
-                                                          u"Encryption used by the connection (default ssl)"_s));
+    properties.insert(
+        u"encryption"_s,
+        schemaEnumProperty(sEncryptionWords.words(), u"Encryption used by the connection (default ssl)"_s));
     properties.insert(
         u"user_name"_s,
         schemaProperty(u"string"_s, u"User name used to authenticate. If omitted, no authentication is used"_s));
@@ -72,10 +73,9 @@ McpProtocolTool CreateTransportTool::definition() const
                                          u"Authentication method, used only with user_name (default plain)"_s));
     properties.insert(u"set_as_default"_s,
                       schemaProperty(u"boolean"_s, u"Make this transport the default one (default false)"_s));
-    McpProtocolTool tool =
-        createTool(u"mail_create_transport"_s, tr("Create Mail Transport"),
-                   u"Create a new SMTP mail transport (outgoing mail server account)"_s, McpProtocolToolKind::Additive,
-                   properties, {u"host"_s});
+    McpProtocolTool tool = createTool(u"mail_create_transport"_s, tr("Create Mail Transport"),
+                                      u"Create a new SMTP mail transport (outgoing mail server account)"_s,
+                                      McpProtocolToolKind::Additive, properties, {u"host"_s});
     addToolCategory(tool, ToolCategory::Mail);
     return tool;
 }
@@ -131,8 +131,8 @@ void CreateTransportTool::execute(McpProtocolServerToolCall *call)
 
     Transport transport = TransportManager::self()->createTransport();
     if (!transport.isValid()) {
-        call->finishWithText(
-            tr("Creating the mail transport failed: %1").arg(TransportManager::self()->errorString()), true);
+        call->finishWithText(tr("Creating the mail transport failed: %1").arg(TransportManager::self()->errorString()),
+                             true);
         return;
     }
     transport.setIdentifier(u"SMTP"_s);

@@ -72,9 +72,9 @@ private Q_SLOTS:
                                    instance(u"i_9"_s, u"Lower"_s, AgentInstance::Idle, true, QString(),
                                             {u"resource"_s})}
             << u"Book (h_8): idle, online"_s;
-        QTest::newRow("no resources")
-            << AgentInstance::List{instance(u"g_7"_s, u"Filter"_s, AgentInstance::Idle, true, QString(), {u"Agent"_s})}
-            << u"No Corvel resource found"_s;
+        QTest::newRow("no resources") << AgentInstance::List{instance(u"g_7"_s, u"Filter"_s, AgentInstance::Idle, true,
+                                                                      QString(), {u"Agent"_s})}
+                                      << u"No Corvel resource found"_s;
     }
 
     void lines()
