@@ -14,6 +14,9 @@
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
+#include "mail/createmailtool.h"
+#include "mail/markmailtool.h"
+#include "mail/movemailtool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -35,7 +38,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"corvel_resources_status", make<CorvelResourcesStatusTool>},
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
-    {"mail_create", nullptr},
+    {"mail_create", make<CreateMailTool>},
     {"mail_open", nullptr},
     {"mail_reply", nullptr},
     {"mail_forward", nullptr},
@@ -45,12 +48,12 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_create_journal", nullptr},
     {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
-    {"mail_mark", nullptr},
+    {"mail_mark", make<MarkMailTool>},
     {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", nullptr},
     {"contact_delete", make<DeleteContactTool>},
     {"calendar_delete_incidence", nullptr},
-    {"mail_move", nullptr},
+    {"mail_move", make<MoveMailTool>},
     {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", make<CreateTransportTool>},
     {"mail_create_identity", nullptr},
