@@ -3,7 +3,9 @@
 #include "toolbase.h"
 
 #include "accounts/corvelresourcesstatustool.h"
+#include "accounts/createidentitytool.h"
 #include "accounts/createtransporttool.h"
+#include "accounts/listidentitiestool.h"
 #include "calendar/calendareventstool.h"
 #include "calendar/listcalendarstool.h"
 #include "contacts/contactgroupexpandtool.h"
@@ -47,7 +49,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_create_todo", nullptr},
     {"calendar_create_journal", nullptr},
     {"calendar_list", make<ListCalendarsTool>},
-    {"mail_list_identities", nullptr},
+    {"mail_list_identities", make<ListIdentitiesTool>},
     {"mail_mark", make<MarkMailTool>},
     {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", nullptr},
@@ -56,7 +58,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"mail_move", make<MoveMailTool>},
     {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", make<CreateTransportTool>},
-    {"mail_create_identity", nullptr},
+    {"mail_create_identity", make<CreateIdentityTool>},
 };
 } // namespace
 
