@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>AccountArguments</name>
+    <message>
+        <source>Argument %1 must be a boolean</source>
+        <translation>Das Argument %1 muss ein Wahrheitswert sein</translation>
+    </message>
+</context>
+<context>
     <name>CalendarArguments</name>
     <message>
         <source>Argument %1 must be an ISO 8601 date or date-time</source>
@@ -339,6 +346,21 @@
     </message>
 </context>
 <context>
+    <name>CorvelResourcesStatusTool</name>
+    <message>
+        <source>Corvel Resources Status</source>
+        <translation>Status der Corvel-Ressourcen</translation>
+    </message>
+    <message>
+        <source>Reading the Corvel resources failed: %1</source>
+        <translation>Die Corvel-Ressourcen konnten nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>No Corvel resource found</source>
+        <translation>Keine Corvel-Ressource gefunden</translation>
+    </message>
+</context>
+<context>
     <name>CreateContactGroupTool</name>
     <message>
         <source>Create Contact Group</source>
@@ -442,6 +464,41 @@
     </message>
 </context>
 <context>
+    <name>CreateIdentityTool</name>
+    <message>
+        <source>Create Identity</source>
+        <translation>Identität anlegen</translation>
+    </message>
+    <message>
+        <source>Invalid email address &quot;%1&quot;</source>
+        <translation>Ungültige E-Mail-Adresse „%1“</translation>
+    </message>
+    <message>
+        <source>Argument email_aliases must be an array of strings</source>
+        <translation>Das Argument email_aliases muss ein Feld von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Invalid email alias &quot;%1&quot;</source>
+        <translation>Ungültiger E-Mail-Alias „%1“</translation>
+    </message>
+    <message>
+        <source>No mail transport found with id %1</source>
+        <translation>Kein Postausgangsserver mit der ID %1 gefunden</translation>
+    </message>
+    <message>
+        <source>Argument transport_id must be an integer</source>
+        <translation>Das Argument transport_id muss eine ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Creating the identity failed: %1</source>
+        <translation>Die Identität konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>Identity &quot;%1&quot; created (uoid %2)</source>
+        <translation>Identität „%1“ angelegt (UOID %2)</translation>
+    </message>
+</context>
+<context>
     <name>CreateMailTool</name>
     <message>
         <source>Create Mail</source>
@@ -493,6 +550,44 @@
     <message>
         <source>Mail &quot;%1&quot; created in folder &quot;%2&quot; (item id: %3). It can be edited in Quillo with mail_edit</source>
         <translation>E-Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
+    </message>
+</context>
+<context>
+    <name>CreateTransportTool</name>
+    <message>
+        <source>Create Mail Transport</source>
+        <translation>Postausgangsserver anlegen</translation>
+    </message>
+    <message>
+        <source>Invalid encryption &quot;%1&quot;, expected none, ssl or starttls</source>
+        <translation>Ungültige Verschlüsselung „%1“, erwartet: none, ssl oder starttls</translation>
+    </message>
+    <message>
+        <source>Argument port must be between 1 and 65535</source>
+        <translation>Das Argument port muss zwischen 1 und 65535 liegen</translation>
+    </message>
+    <message>
+        <source>Argument port must be an integer</source>
+        <translation>Das Argument port muss eine ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Invalid authentication_type &quot;%1&quot;, expected one of: %2</source>
+        <translation>Ungültiger authentication_type „%1“, erwartet eines von: %2</translation>
+    </message>
+    <message>
+        <source>Creating the mail transport failed: %1</source>
+        <translation>Der Postausgangsserver konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>Transport &quot;%1&quot; created (id %2)</source>
+        <translation>Postausgangsserver „%1“ angelegt (ID %2)</translation>
+    </message>
+</context>
+<context>
+    <name>CreateTransportToolJob</name>
+    <message>
+        <source>Storing the password of the mail transport failed: %1</source>
+        <translation>Das Passwort des Postausgangsservers konnte nicht gespeichert werden: %1</translation>
     </message>
 </context>
 <context>
@@ -570,6 +665,17 @@
     <message>
         <source>No calendar found</source>
         <translation>Kein Kalender gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>ListIdentitiesTool</name>
+    <message>
+        <source>List Identities</source>
+        <translation>Identitäten auflisten</translation>
+    </message>
+    <message>
+        <source>No Identity found</source>
+        <translation>Keine Identität gefunden</translation>
     </message>
 </context>
 <context>
