@@ -9,6 +9,7 @@
 #include <corvel/corvelagentmanager.h>
 #include <corvel/corvelcollectioncreatejob.h>
 #include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelresourceactivity.h>
 #include <corvel/corvelstore.h>
 
 #include <calendar/calendartypes.h>
@@ -427,6 +428,13 @@ int importCommand(const QStringList &arguments)
         chosen.append(found);
     }
 
+    // Other programs (the server's resource status) see the collection's resource running
+    // for as long as the import lasts.
+    QStringList names;
+    for (const QString &path : paths) {
+        names.append(QFileInfo(path).fileName());
+    }
+    const Corvel::ResourceActivity activity(collection->resource(), u"Importing %1"_s.arg(names.join(u", "_s)));
     ImportResult total;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const ImportResult result = chosen.at(i)->import(paths.at(i), *collection);

@@ -1,5 +1,7 @@
 #include "corvelagentmanager.h"
 
+#include "corvelresourceactivity.h"
+
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
@@ -68,6 +70,20 @@ AgentInstance::List readInstances(StoreSession &session, const QString &identifi
     }
     return result;
 }
+
+// A resource marked running whose work lock nobody holds any more: the program that ran it
+// ended before it could clear the mark. It is shown as it really is, idle.
+AgentInstance::List withLiveStatus(AgentInstance::List instances)
+{
+    for (AgentInstance &instance : instances) {
+        if (instance.status() == AgentInstance::Running && !ResourceActivity::isHeld(instance.identifier())) {
+            instance.setStatus(AgentInstance::Idle);
+            instance.setStatusMessage(
+                instance.statusMessage().isEmpty() ? u"Interrupted"_s : u"Interrupted: "_s + instance.statusMessage());
+        }
+    }
+    return instances;
+}
 } // namespace
 
 AgentManager *AgentManager::self()
@@ -84,7 +100,7 @@ AgentInstance::List AgentManager::instances() const
         result = readInstances(session, QString(), out);
         return out;
     }));
-    return result;
+    return withLiveStatus(result);
 }
 
 AgentInstance AgentManager::instance(const QString &identifier) const
@@ -95,7 +111,7 @@ AgentInstance AgentManager::instance(const QString &identifier) const
         result = readInstances(session, identifier, out);
         return out;
     }));
-    return result.value(0);
+    return withLiveStatus(result).value(0);
 }
 
 bool AgentManager::saveInstance(const AgentInstance &instance)

@@ -3,6 +3,11 @@
 #include <corvelresourcesstatustool.h>
 
 #include <corvel/corvelagentmanager.h>
+#include <corvel/corvelresourceactivity.h>
+
+#include <QProcess>
+#include <QTextStream>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 using namespace ToolTest;
@@ -10,6 +15,30 @@ using Corvel::AgentInstance;
 
 namespace
 {
+// Set in a copy of this program that marks a resource running and waits to be killed.
+constexpr const char *ActivityStoreVariable = "CORVEL_TEST_ACTIVITY_STORE";
+constexpr const char *ActivityResourceVariable = "CORVEL_TEST_ACTIVITY_RESOURCE";
+
+int runActivity()
+{
+    Corvel::Store::setDatabasePath(qEnvironmentVariable(ActivityStoreVariable));
+    const Corvel::ResourceActivity activity(qEnvironmentVariable(ActivityResourceVariable), u"Importing big.mbox"_s);
+    QTextStream(stdout) << (activity.isActive() ? "running" : "failed") << Qt::endl;
+    QThread::sleep(600);
+    return 0;
+}
+
+// The status line of one resource in the tool's answer; empty when it has none.
+QString lineOf(const QString &text, const QString &identifier)
+{
+    for (const QString &line : text.split(u'\n')) {
+        if (line.contains(u"("_s + identifier + u"):"_s)) {
+            return line;
+        }
+    }
+    return QString();
+}
+
 AgentInstance instance(const QString &identifier, const QString &name, int status, bool online,
                        const QString &message = QString(), const QStringList &capabilities = {u"Resource"_s})
 {
@@ -52,11 +81,12 @@ private Q_SLOTS:
         QTest::addColumn<AgentInstance::List>("agents");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("idle and running")
+        // Running only while a live program holds the resource's work lock (see below).
+        QTest::newRow("idle, and running without a worker")
             << AgentInstance::List{instance(u"a_1"_s, u"Archive"_s, AgentInstance::Idle, true),
                                    instance(u"b_2"_s, u"Mail import"_s, AgentInstance::Running, true,
                                             u"Importing 120 of 3000 mails"_s)}
-            << u"Archive (a_1): idle, online\nMail import (b_2): running, online - Importing 120 of 3000 mails"_s;
+            << u"Archive (a_1): idle, online\nMail import (b_2): idle, online - Interrupted: Importing 120 of 3000 mails"_s;
         QTest::newRow("broken, offline, with its message")
             << AgentInstance::List{instance(u"c_3"_s, u"Calendar file"_s, AgentInstance::Broken, false,
                                             u"Cannot read /home/anna/cal.ics"_s)}
@@ -97,6 +127,55 @@ private Q_SLOTS:
         verifyAnswer(tool, {}, expected);
     }
 
+    // A long import marks its resource running for as long as it works, in every program.
+    void runningWhileWorkLasts()
+    {
+        const ScratchStore store;
+        const AgentInstance resource = Corvel::AgentManager::self()->instances().value(0);
+        QVERIFY(resource.isValid());
+        const QString name = resource.name();
+        const QString id = resource.identifier();
+        CorvelResourcesStatusTool tool;
+        {
+            const Corvel::ResourceActivity activity(id, u"Importing mail.mbox"_s);
+            QVERIFY(activity.isActive());
+            QCOMPARE(lineOf(callTool(tool).text, id),
+                     u"%1 (%2): running, online - Importing mail.mbox"_s.arg(name, id));
+        }
+        QCOMPARE(lineOf(callTool(tool).text, id), u"%1 (%2): idle, online"_s.arg(name, id));
+    }
+
+    // A program that dies while it works leaves its mark, but not a live lock: the resource
+    // shows as idle, with a note that the work was interrupted.
+    void interruptedWorkIsNotRunning()
+    {
+        const ScratchStore store;
+        const AgentInstance resource = Corvel::AgentManager::self()->instances().value(0);
+        QVERIFY(resource.isValid());
+        const QString id = resource.identifier();
+        CorvelResourcesStatusTool tool;
+
+        QProcess worker;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ActivityStoreVariable), Corvel::Store::databasePath());
+        environment.insert(QString::fromLatin1(ActivityResourceVariable), id);
+        worker.setProcessEnvironment(environment);
+        worker.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(worker.waitForStarted(20000));
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (output += worker.readAllStandardOutput()).contains('\n') || worker.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(output.trimmed(), "running");
+        QVERIFY(lineOf(callTool(tool).text, id).endsWith(u": running, online - Importing big.mbox"_s));
+
+        worker.kill();
+        if (worker.state() != QProcess::NotRunning) {
+            worker.waitForFinished(20000);
+        }
+        QCOMPARE(worker.state(), QProcess::NotRunning);
+        QVERIFY(lineOf(callTool(tool).text, id).endsWith(u": idle, online - Interrupted: Importing big.mbox"_s));
+    }
+
     void unreadableStore()
     {
         CorvelResourcesStatusTool tool;
@@ -104,5 +183,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(CorvelResourcesStatusToolTest)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(ActivityStoreVariable)) {
+        return runActivity();
+    }
+    CorvelResourcesStatusToolTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_corvelresourcesstatustool.moc"
