@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,6 +20,18 @@ const QString sSecretsName = u"org.freedesktop.secrets"_s;
 bool secretsNameOwned()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(sSecretsName).value();
+}
+
+// The daemon owns its name before it has unlocked the login keyring; it takes secrets once
+// the default collection is there.
+bool defaultCollectionReady()
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(sSecretsName, u"/org/freedesktop/secrets"_s,
+                                                          u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s);
+    message.setArguments({u"default"_s});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(message, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+        qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path().contains(u"/collection/"_s);
 }
 } // namespace
 
@@ -59,7 +73,7 @@ bool KeyringDaemonProcess::start(int timeoutMs)
     // Polling the bus is enough here: nothing else of the test runs before the daemon is up,
     // and the name may have been taken before any watcher could be set up.
     const QDeadlineTimer deadline(timeoutMs);
-    while (!secretsNameOwned()) {
+    while (!secretsNameOwned() || !defaultCollectionReady()) {
         if (mProcess->state() != QProcess::Running) {
             mError = u"gnome-keyring-daemon ended before it owned %1 (exit code %2)"_s.arg(sSecretsName)
                          .arg(mProcess->exitCode());
@@ -67,7 +81,7 @@ bool KeyringDaemonProcess::start(int timeoutMs)
             return false;
         }
         if (deadline.hasExpired()) {
-            mError = u"gnome-keyring-daemon did not own %1 in time"_s.arg(sSecretsName);
+            mError = u"gnome-keyring-daemon did not offer its default collection in time"_s;
             stop();
             return false;
         }

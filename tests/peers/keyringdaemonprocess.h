@@ -21,8 +21,9 @@ public:
     ~KeyringDaemonProcess();
     Q_DISABLE_COPY_MOVE(KeyringDaemonProcess)
 
-    // Starts the daemon and waits until it owns org.freedesktop.secrets. False (see
-    // errorString()) when it cannot, or when another program owns the name already.
+    // Starts the daemon and waits until it owns org.freedesktop.secrets with its default
+    // collection unlocked. False (see errorString()) when it cannot, or when another
+    // program owns the name already.
     bool start(int timeoutMs = 20000);
     void stop();
     QString errorString() const;
