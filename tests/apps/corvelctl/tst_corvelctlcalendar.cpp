@@ -225,6 +225,7 @@ private Q_SLOTS:
 
     // Every calendar of the shared corpus: corvelctl ends normally (0, or 1 when it
     // reported something), says how many items it stored, and each stored item reads.
+    // Some files of the corpus repeat others, so the later copies are skipped as stored.
     void corpus()
     {
         const QString root = corpusDir(u"ics"_s);
@@ -238,8 +239,9 @@ private Q_SLOTS:
         }
         files.sort();
         QVERIFY(!files.isEmpty());
-        const QRegularExpression summary(u"^(.*): (\\d+) imported, (\\d+) failed$"_s,
-                                         QRegularExpression::MultilineOption);
+        const QRegularExpression summary(
+            u"^(.*): (\\d+) imported(?:, \\d+ skipped \\(already stored\\))?, (\\d+) failed$"_s,
+            QRegularExpression::MultilineOption);
         qsizetype imported = 0;
         for (const QString &file : std::as_const(files)) {
             const Run run = ctl({u"import"_s, u"--collection"_s, sCalendar, file});
