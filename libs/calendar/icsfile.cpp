@@ -1,5 +1,6 @@
 #include "icsfile.h"
 
+#include "componentkind_p.h"
 #include "icalsupport_p.h"
 
 #include <QHash>
@@ -58,18 +59,6 @@ QString kindName(icalcomponent *component)
 {
     const char *name = icalcomponent_kind_to_string(icalcomponent_isa(component));
     return name ? QString::fromLatin1(name) : u"an unknown component"_s;
-}
-
-IncidenceType typeOf(icalcomponent_kind kind)
-{
-    switch (kind) {
-    case ICAL_VTODO_COMPONENT:
-        return IncidenceType::Todo;
-    case ICAL_VJOURNAL_COMPONENT:
-        return IncidenceType::Journal;
-    default:
-        return IncidenceType::Event;
-    }
 }
 
 struct Group
@@ -283,13 +272,13 @@ private:
         if (it == mGroupIndex.constEnd()) {
             Group group;
             group.uid = uid;
-            group.type = typeOf(componentKind);
+            group.type = incidenceType(componentKind).value_or(IncidenceType::Event);
             group.line = line;
             mGroups.append(group);
             it = mGroupIndex.insert(uid, int(mGroups.size() - 1));
         }
         Group &group = mGroups[*it];
-        if (group.type != typeOf(componentKind)) {
+        if (group.type != incidenceType(componentKind).value_or(IncidenceType::Event)) {
             problem(IcsProblem::Severity::Error, line,
                     u"%1 with UID %2 skipped: the UID belongs to another kind of component"_s.arg(kind, uid));
             icalcomponent_free(component);
