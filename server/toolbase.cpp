@@ -2,10 +2,10 @@
 
 #include "corvelmcpprotocol_debug.h"
 #include "corvelmcpprotocolconfig.h"
+#include "toolmeta.h"
 
 #include <desktop/desktopconfig.h>
 #include <desktop/desktopnotification.h>
-#include <mcpprotocol/mcpprotocolcommonutils.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +117,13 @@ void ToolBase::addToolCategory(McpProtocolTool &tool, ToolCategory category)
     }
     // Unknown values fall back to the store's own category.
     McpProtocolCommonUtils::addToolMeta(tool, u"corvel"_s, tr("Corvel"));
+}
+
+void ToolBase::markIdempotent(McpProtocolTool &tool)
+{
+    McpProtocolToolAnnotations annotations = tool.annotations().value_or(McpProtocolToolAnnotations());
+    annotations.setIdempotentHint(true);
+    tool.setAnnotations(annotations);
 }
 
 void ToolBase::handleCall(McpProtocolServerToolCall *call)

@@ -38,6 +38,9 @@ protected:
     virtual void execute(McpProtocolServerToolCall *call) = 0;
 
     static void addToolCategory(McpProtocolTool &tool, ToolCategory category);
+    // For tools whose repeated call with the same arguments changes nothing more (an
+    // update, a deletion): sets the idempotent hint on the annotations createTool() made.
+    static void markIdempotent(McpProtocolTool &tool);
 
 private:
     void askConfirmation(McpProtocolServerToolCall *call, const McpProtocolTool &definition);

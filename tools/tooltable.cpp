@@ -4,8 +4,14 @@
 
 #include "calendar/calendareventstool.h"
 #include "calendar/listcalendarstool.h"
+#include "contacts/contactgroupexpandtool.h"
 #include "contacts/contactsearchtool.h"
+#include "contacts/createcontactgrouptool.h"
+#include "contacts/createcontacttool.h"
+#include "contacts/deletecontacttool.h"
 #include "contacts/listaddressbookstool.h"
+#include "contacts/upcomingbirthdaystool.h"
+#include "contacts/updatecontacttool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -18,14 +24,14 @@ template<typename Tool> std::unique_ptr<ToolBase> make()
 // Order matters: it is the order clients see in the tool list.
 constexpr ToolTable::Entry sEntries[] = {
     {"contact_search", make<ContactSearchTool>},
-    {"contact_group_expand", nullptr},
+    {"contact_group_expand", make<ContactGroupExpandTool>},
     {"contact_list_address_books", make<ListAddressBooksTool>},
-    {"contact_upcoming_birthdays", nullptr},
+    {"contact_upcoming_birthdays", make<UpcomingBirthdaysTool>},
     {"calendar_events", make<CalendarEventsTool>},
     {"calendar_free_busy", nullptr},
     {"calendar_todo_list", nullptr},
     {"corvel_resources_status", nullptr},
-    {"contact_create", nullptr},
+    {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
     {"mail_open", nullptr},
@@ -38,12 +44,12 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
     {"mail_mark", nullptr},
-    {"contact_update", nullptr},
+    {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", nullptr},
-    {"contact_delete", nullptr},
+    {"contact_delete", make<DeleteContactTool>},
     {"calendar_delete_incidence", nullptr},
     {"mail_move", nullptr},
-    {"contact_group_create", nullptr},
+    {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", nullptr},
     {"mail_create_identity", nullptr},
 };

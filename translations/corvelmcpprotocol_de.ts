@@ -38,6 +38,43 @@
     </message>
 </context>
 <context>
+    <name>ContactGroupExpandTool</name>
+    <message>
+        <source>Search Contact Group</source>
+        <translation>Kontaktgruppe suchen</translation>
+    </message>
+</context>
+<context>
+    <name>ContactGroupExpandToolJob</name>
+    <message>
+        <source>Search string must be a non-empty string</source>
+        <translation>Der Suchbegriff muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Contact group search failed: %1</source>
+        <translation>Suche nach Kontaktgruppen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No contact group found for &quot;%1&quot;</source>
+        <translation>Keine Kontaktgruppe gefunden für „%1“</translation>
+    </message>
+    <message>
+        <source>%1: expand failed: %2</source>
+        <translation>%1: Auflösen fehlgeschlagen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ContactItem</name>
+    <message>
+        <source>Contact %1 not found</source>
+        <translation>Kontakt %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a contact</source>
+        <translation>Eintrag %1 ist kein Kontakt</translation>
+    </message>
+</context>
+<context>
     <name>ContactSearchTool</name>
     <message>
         <source>Search Contacts</source>
@@ -256,10 +293,193 @@
     </message>
 </context>
 <context>
+    <name>CorvelCtl</name>
+    <message>
+        <source>%1 imported</source>
+        <translation>%1 importiert</translation>
+    </message>
+    <message>
+        <source>%1 updated</source>
+        <translation>%1 aktualisiert</translation>
+    </message>
+    <message>
+        <source>%1 skipped (already stored)</source>
+        <translation>%1 übersprungen (schon gespeichert)</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>total: %1</source>
+        <translation>gesamt: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CorvelMCPServerConfigurationModule</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Ask confirmation before running tools which modify data</source>
+        <comment>@option:check</comment>
+        <translation>Vor dem Ausführen von Werkzeugen, die Daten ändern, um Bestätigung bitten</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved: the file %1 cannot be written.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden: Die Datei %1 kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>CorvelMcpProtocolManager</name>
     <message>
         <source>Manage information from Corvel</source>
         <translation>Informationen aus Corvel verwalten</translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactGroupTool</name>
+    <message>
+        <source>Create Contact Group</source>
+        <translation>Kontaktgruppe erstellen</translation>
+    </message>
+    <message>
+        <source>Argument contact_ids must be an array of positive integers</source>
+        <translation>Das Argument contact_ids muss ein Array positiver ganzer Zahlen sein</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument address_book_id must be a positive integer</source>
+        <translation>Das Argument address_book_id muss eine positive ganze Zahl sein</translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactGroupToolJob</name>
+    <message>
+        <source>Contact group name is empty</source>
+        <translation>Der Name der Kontaktgruppe ist leer</translation>
+    </message>
+    <message>
+        <source>Invalid email address &quot;%1&quot;</source>
+        <translation>Ungültige E-Mail-Adresse „%1“</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Address book fetch failed: %1</source>
+        <translation>Abrufen der Adressbücher fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable address book found</source>
+        <translation>Kein beschreibbares Adressbuch gefunden</translation>
+    </message>
+    <message>
+        <source>Address book %1 does not exist or does not accept new contact groups</source>
+        <translation>Das Adressbuch %1 existiert nicht oder nimmt keine neuen Kontaktgruppen auf</translation>
+    </message>
+    <message>
+        <source>Contact group creation failed: %1</source>
+        <translation>Erstellen der Kontaktgruppe fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Contact group &quot;%2&quot; with %n members created in address book &quot;%3&quot; (item id: %4)</source>
+        <translation>
+            <numerusform>Kontaktgruppe „%2“ mit %n Mitglied im Adressbuch „%3“ erstellt (Eintragskennung: %4)</numerusform>
+            <numerusform>Kontaktgruppe „%2“ mit %n Mitgliedern im Adressbuch „%3“ erstellt (Eintragskennung: %4)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactTool</name>
+    <message>
+        <source>Create Contact</source>
+        <translation>Kontakt erstellen</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument phone_numbers must be an array of strings</source>
+        <translation>Das Argument phone_numbers muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Invalid birthday &quot;%1&quot;, expected format is YYYY-MM-DD</source>
+        <translation>Ungültiger Geburtstag „%1“, erwartet wird das Format JJJJ-MM-TT</translation>
+    </message>
+</context>
+<context>
+    <name>CreateContactToolJob</name>
+    <message>
+        <source>Contact is empty</source>
+        <translation>Der Kontakt ist leer</translation>
+    </message>
+    <message>
+        <source>Address book fetch failed: %1</source>
+        <translation>Abrufen der Adressbücher fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable address book found</source>
+        <translation>Kein beschreibbares Adressbuch gefunden</translation>
+    </message>
+    <message>
+        <source>Address book %1 does not exist or does not accept new contacts</source>
+        <translation>Das Adressbuch %1 existiert nicht oder nimmt keine neuen Kontakte auf</translation>
+    </message>
+    <message>
+        <source>Contact creation failed: %1</source>
+        <translation>Erstellen des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; created in address book &quot;%2&quot; (item id: %3)</source>
+        <translation>Kontakt „%1“ im Adressbuch „%2“ erstellt (Eintragskennung: %3)</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteContactTool</name>
+    <message>
+        <source>Delete Contact</source>
+        <translation>Kontakt löschen</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteContactToolJob</name>
+    <message>
+        <source>Contact id must be a positive integer</source>
+        <translation>Die Kontaktkennung muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact deletion failed: %1</source>
+        <translation>Löschen des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Kontakt „%1“ gelöscht (Eintragskennung: %2)</translation>
+    </message>
+</context>
+<context>
+    <name>Desktop::PluginFactory</name>
+    <message>
+        <source>%1 is not a plug-in of this desktop</source>
+        <translation>%1 ist kein Modul dieser Arbeitsumgebung</translation>
+    </message>
+    <message>
+        <source>%1 has no plug-in factory</source>
+        <translation>%1 hat keine Modulfabrik</translation>
+    </message>
+    <message>
+        <source>%1 offers no %2</source>
+        <translation>%1 bietet kein %2 an</translation>
     </message>
 </context>
 <context>
@@ -299,6 +519,53 @@
     </message>
 </context>
 <context>
+    <name>McpProtocolServerConfigureWidget</name>
+    <message>
+        <source>Enter the URL where the server listens, such as %1</source>
+        <translation>Geben Sie die Adresse ein, unter der der Server lauscht, zum Beispiel %1</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535</source>
+        <translation>Der Port muss eine Zahl von 1 bis 65535 sein</translation>
+    </message>
+    <message>
+        <source>This is not a valid URL</source>
+        <translation>Dies ist keine gültige Adresse</translation>
+    </message>
+    <message>
+        <source>The URL must begin with http://</source>
+        <translation>Die Adresse muss mit http:// beginnen</translation>
+    </message>
+    <message>
+        <source>The URL must name a host</source>
+        <translation>Die Adresse muss einen Rechner nennen</translation>
+    </message>
+    <message>
+        <source>The host must be an IP address or localhost</source>
+        <translation>Der Rechner muss eine IP-Adresse oder localhost sein</translation>
+    </message>
+    <message>
+        <source>The URL must name a port, such as :%1</source>
+        <translation>Die Adresse muss einen Port nennen, zum Beispiel :%1</translation>
+    </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not an origin such as https://client.example or http://host:8080</source>
+        <translation>Zeile %1: „%2“ ist kein Ursprung wie https://client.example oder http://host:8080</translation>
+    </message>
+    <message>
+        <source>Server &amp;URL:</source>
+        <translation>Server-&amp;Adresse:</translation>
+    </message>
+    <message>
+        <source>Allowed &amp;origins:</source>
+        <translation>Erlaubte &amp;Ursprünge:</translation>
+    </message>
+    <message>
+        <source>One origin per line, such as https://client.example. Local origins are always accepted.</source>
+        <translation>Ein Ursprung pro Zeile, zum Beispiel https://client.example. Lokale Ursprünge werden immer angenommen.</translation>
+    </message>
+</context>
+<context>
     <name>SearchMailTool</name>
     <message>
         <source>Search Mail</source>
@@ -330,6 +597,45 @@
     <message>
         <source>No mail found for &quot;%1&quot;</source>
         <translation>Keine E-Mail gefunden für „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Shows and changes the settings of the Corvel programs</source>
+        <translation>Zeigt und ändert die Einstellungen der Corvel-Programme</translation>
+    </message>
+    <message>
+        <source>Show only the settings module of this id</source>
+        <translation>Nur das Einstellungsmodul mit dieser Kennung anzeigen</translation>
+    </message>
+    <message>
+        <source>Give at most one module id.</source>
+        <translation>Geben Sie höchstens eine Modulkennung an.</translation>
+    </message>
+    <message>
+        <source>No settings module &quot;%1&quot; was found in %2</source>
+        <translation>In %2 wurde kein Einstellungsmodul „%1“ gefunden</translation>
+    </message>
+    <message>
+        <source>No settings modules were found in %1.</source>
+        <translation>In %1 wurden keine Einstellungsmodule gefunden.</translation>
+    </message>
+    <message>
+        <source>This settings module could not be loaded: %1</source>
+        <translation>Dieses Einstellungsmodul konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Nicht gespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>The settings of &quot;%1&quot; have been changed. Apply the changes or discard them?</source>
+        <translation>Die Einstellungen von „%1“ wurden geändert. Sollen die Änderungen übernommen oder verworfen werden?</translation>
     </message>
 </context>
 <context>
@@ -401,6 +707,89 @@
     <message>
         <source>Invalid arguments</source>
         <translation>Ungültige Argumente</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingBirthdaysTool</name>
+    <message>
+        <source>Upcoming Birthdays</source>
+        <translation>Anstehende Geburtstage</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingBirthdaysToolJob</name>
+    <message>
+        <source>Number of days must be a positive integer</source>
+        <translation>Die Anzahl der Tage muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>No birthday in the next %n days</source>
+        <translation>
+            <numerusform>Kein Geburtstag am nächsten Tag</numerusform>
+            <numerusform>Kein Geburtstag in den nächsten %n Tagen</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>UpdateContactTool</name>
+    <message>
+        <source>Update Contact</source>
+        <translation>Kontakt aktualisieren</translation>
+    </message>
+    <message>
+        <source>Argument emails must be an array of strings</source>
+        <translation>Das Argument emails muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument phone_numbers must be an array of strings</source>
+        <translation>Das Argument phone_numbers muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument organization must be a string</source>
+        <translation>Das Argument organization muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument note must be a string</source>
+        <translation>Das Argument note muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument birthday must be a string</source>
+        <translation>Das Argument birthday muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Invalid birthday &quot;%1&quot;, expected format is YYYY-MM-DD</source>
+        <translation>Ungültiger Geburtstag „%1“, erwartet wird das Format JJJJ-MM-TT</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Aktualisieren</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateContactToolJob</name>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Contact id must be a positive integer</source>
+        <translation>Die Kontaktkennung muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Contact fetch failed: %1</source>
+        <translation>Abrufen der Kontakte fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact modification failed: %1</source>
+        <translation>Ändern des Kontakts fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Contact &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Kontakt „%1“ aktualisiert (Eintragskennung: %2)</translation>
     </message>
 </context>
 <context>

@@ -16,6 +16,7 @@
 #include <contacts/contactgroup.h>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -307,6 +308,35 @@ QString knownSuffixes(const std::vector<std::unique_ptr<Importer>> &importers)
     return suffixes.join(u", "_s);
 }
 
+// The counts of an import, for the summary lines: "3 imported, 2 skipped, 0 failed". Updated
+// and skipped records are named only when there are any.
+QString importCounts(const ImportResult &result)
+{
+    QStringList parts{QCoreApplication::translate("CorvelCtl", "%1 imported").arg(result.imported)};
+    if (result.updated > 0) {
+        parts.append(QCoreApplication::translate("CorvelCtl", "%1 updated").arg(result.updated));
+    }
+    if (result.skipped > 0) {
+        parts.append(QCoreApplication::translate("CorvelCtl", "%1 skipped (already stored)").arg(result.skipped));
+    }
+    parts.append(QCoreApplication::translate("CorvelCtl", "%1 failed").arg(result.failed));
+    return parts.join(u", "_s);
+}
+
+std::optional<Importer::DuplicatePolicy> duplicatePolicyOf(const QString &word)
+{
+    if (word == u"skip") {
+        return Importer::DuplicatePolicy::Skip;
+    }
+    if (word == u"keep") {
+        return Importer::DuplicatePolicy::Keep;
+    }
+    if (word == u"update") {
+        return Importer::DuplicatePolicy::Update;
+    }
+    return std::nullopt;
+}
+
 int importCommand(const QStringList &arguments)
 {
     const QString command = u"import"_s;
@@ -319,11 +349,20 @@ int importCommand(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Imports files into a collection (formats: %1; files: %2). Prints the counts per file. "
         "A broken record is reported with its file and line and left out; the good ones are "
-        "still imported, and the exit status is then 1. So it is after a warning about a record "
-        "that was imported as it came (a mail cut off in its last line, a property dropped)."_s.arg(
-            formats.join(u", "_s), knownSuffixes(importers)));
+        "still imported, and the exit status is then 1; a mail that its file cuts off inside its "
+        "header block or multipart body (an .eml file, or the last mail of an mbox file) is such a "
+        "record. So it is after a warning about a record that was imported as it came (a mail cut "
+        "off in its last line, a property dropped)."_s.arg(formats.join(u", "_s), knownSuffixes(importers)));
     const QCommandLineOption collectionOption(u"collection"_s, u"The target collection."_s, u"id"_s);
-    parser.addOption(collectionOption);
+    const QCommandLineOption duplicatesOption(
+        u"duplicates"_s,
+        u"What to do with a record the collection holds already (a mail with the same Message-ID, "
+        "a card or calendar entry with the same UID): skip it when the stored copy is the same, "
+        "byte for byte (the default; a changed one is stored beside it), keep it (store it again), "
+        "or update (the stored copy gets the file's content). Records without such an identifier "
+        "are always stored. An import that was stopped half-way can so be run again."_s,
+        u"skip|keep|update"_s, u"skip"_s);
+    parser.addOptions({collectionOption, duplicatesOption});
     parser.addPositionalArgument(u"path"_s, u"Files or folders to import."_s, u"<path>..."_s);
     if (const auto done = parseCommand(parser, command, arguments)) {
         return *done;
@@ -332,9 +371,17 @@ int importCommand(const QStringList &arguments)
     if (!id) {
         return UsageError;
     }
+    const std::optional<Importer::DuplicatePolicy> duplicates = duplicatePolicyOf(parser.value(duplicatesOption));
+    if (!duplicates) {
+        return usageError(
+            command, u"--duplicates must be skip, keep or update, not \"%1\""_s.arg(parser.value(duplicatesOption)));
+    }
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty()) {
         return usageError(command, u"no file to import"_s);
+    }
+    for (const auto &importer : importers) {
+        importer->setDuplicatePolicy(*duplicates);
     }
     if (!openStore()) {
         return Failure;
@@ -390,13 +437,15 @@ int importCommand(const QStringList &arguments)
                 printError(u"%1: %2"_s.arg(problem.path, problem.message));
             }
         }
-        out() << paths.at(i) << ": " << result.imported << " imported, " << result.failed << " failed" << Qt::endl;
+        out() << paths.at(i) << ": " << importCounts(result) << Qt::endl;
         total.imported += result.imported;
+        total.updated += result.updated;
+        total.skipped += result.skipped;
         total.failed += result.failed;
         total.problems += result.problems;
     }
     if (paths.size() > 1) {
-        out() << "total: " << total.imported << " imported, " << total.failed << " failed" << Qt::endl;
+        out() << QCoreApplication::translate("CorvelCtl", "total: %1").arg(importCounts(total)) << Qt::endl;
     }
     return total.problems.isEmpty() ? Success : Failure;
 }

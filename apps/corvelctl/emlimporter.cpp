@@ -1,6 +1,7 @@
 #include "emlimporter.h"
 
 #include "mailbatchwriter.h"
+#include "mailcutoff.h"
 
 #include <mime/mimemessage.h>
 
@@ -43,12 +44,25 @@ ImportResult EmlImporter::import(const QString &path, const Corvel::Collection &
         result.problems.append({path, 0, u"the file is empty: no message to import"_s});
         return result;
     }
-    MailBatchWriter writer(collection);
+    // A message file ends where its message does: one that stops short is judged as the last
+    // message of an mbox file is.
+    const std::optional<CutOffVerdict> cutOff = judgeCutOff(Mime::cutOff(raw), path, 1);
+    if (cutOff) {
+        result.problems.append(cutOff->problem);
+        if (cutOff->leftOut) {
+            result.failed = 1;
+            return result;
+        }
+    }
+    MailBatchWriter writer(collection, MailBatchWriter::DefaultBatchMails, duplicatePolicy());
     if (!writer.add(raw) || !writer.finish()) {
+        result.failed = writer.notStored();
         result.problems.append({path, 0, u"cannot store the message: %1"_s.arg(writer.errorText())});
         return result;
     }
     result.imported = writer.stored();
+    result.skipped = writer.skipped();
+    result.updated = writer.updated();
     return result;
 }
 } // namespace CorvelCtl

@@ -134,13 +134,15 @@ ImportResult IcsImporter::import(const QString &path, const Corvel::Collection &
         }
         auto *job = new Corvel::ItemCreateJob(*it, target);
         job->setIgnoreCollectionRights(true);
-        const JobOutcome outcome = waitForJob(job);
+        job->setDuplicatePolicy(duplicatePolicy());
+        QList<Corvel::ItemCreateJob::Outcome> outcomes;
+        const JobOutcome outcome = waitForJob(job, [&](Corvel::ItemCreateJob *done) { outcomes = done->outcomes(); });
         if (!outcome.ok()) {
             result.failed += it->size();
             result.problems.append({path, 0, u"cannot store the %1: %2"_s.arg(kindWords(it.key()), outcome.errorText)});
             continue;
         }
-        result.imported += it->size();
+        countOutcomes(outcomes, result);
         if (target != collection) {
             out() << path << ": " << it->size() << ' ' << kindWords(it.key()) << " went to collection "
                   << describeCollection(target) << ", which takes them" << Qt::endl;

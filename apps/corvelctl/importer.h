@@ -1,15 +1,12 @@
 #pragma once
 
+#include <corvel/corvelitemcreatejob.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class QFileInfo;
-
-namespace Corvel
-{
-class Collection;
-}
 
 namespace CorvelCtl
 {
@@ -25,8 +22,11 @@ struct ImportProblem
 // What one import of one file or folder did.
 struct ImportResult
 {
-    qsizetype imported = 0; // records stored
-    qsizetype failed = 0; // broken records left out (each one whole: never half a record)
+    qsizetype imported = 0; // records stored anew
+    qsizetype updated = 0; // stored records that got the file's content (--duplicates update)
+    qsizetype skipped = 0; // records the collection holds already, byte for byte
+    qsizetype failed = 0; // records not stored: broken ones (each one whole: never half a
+                          // record) and those a store failure kept out
     QList<ImportProblem> problems;
 };
 
@@ -60,7 +60,20 @@ public:
     // Stores the records of `path` in `collection`. The collection exists, holds one of
     // contentMimeTypes() and may be read-only for clients: the importer writes as the owner
     // of the data. Broken records become problems with their line; the good ones are still
-    // stored. A store failure is one problem for the whole file and nothing of it is stored.
+    // stored. A store failure is one problem for the whole file, nothing of it is stored, and
+    // every record it kept out counts as failed.
     virtual ImportResult import(const QString &path, const Corvel::Collection &collection) = 0;
+
+    // What import() does with a record the collection holds already (by its Message-ID or
+    // UID). The store decides, inside the transaction that writes the record.
+    using DuplicatePolicy = Corvel::ItemCreateJob::DuplicatePolicy;
+    void setDuplicatePolicy(DuplicatePolicy policy) { mDuplicates = policy; }
+    DuplicatePolicy duplicatePolicy() const { return mDuplicates; }
+
+private:
+    DuplicatePolicy mDuplicates = DuplicatePolicy::Skip;
 };
+
+// Adds what a store job did with each item to the result's counts.
+void countOutcomes(const QList<Corvel::ItemCreateJob::Outcome> &outcomes, ImportResult &result);
 } // namespace CorvelCtl

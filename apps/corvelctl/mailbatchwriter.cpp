@@ -28,12 +28,15 @@ struct MailBatchWriter::Pending
     int error = 0;
     QString errorText;
     Corvel::Item::List created;
+    QList<Corvel::ItemCreateJob::Outcome> outcomes;
     QEventLoop *loop = nullptr;
 };
 
-MailBatchWriter::MailBatchWriter(const Corvel::Collection &collection, qsizetype batchMails)
+MailBatchWriter::MailBatchWriter(const Corvel::Collection &collection, qsizetype batchMails,
+                                 Corvel::ItemCreateJob::DuplicatePolicy duplicates)
     : mCollection(collection)
     , mBatchMails(std::max<qsizetype>(batchMails, 1))
+    , mDuplicates(duplicates)
 { }
 
 MailBatchWriter::~MailBatchWriter()
@@ -43,6 +46,7 @@ MailBatchWriter::~MailBatchWriter()
 
 bool MailBatchWriter::add(const QByteArray &raw, const Corvel::Item::Flags &flags)
 {
+    ++mAdded;
     if (mFailed) {
         return false;
     }
@@ -78,12 +82,15 @@ void MailBatchWriter::startBatch()
     auto pending = std::make_shared<Pending>();
     auto *job = new Corvel::ItemCreateJob(mQueue, mCollection);
     job->setIgnoreCollectionRights(true);
+    job->setDuplicatePolicy(mDuplicates);
     QObject::connect(job, &Desktop::Job::result, job, [pending](Desktop::Job *done) {
         pending->done = true;
         pending->error = done->error();
         pending->errorText = done->errorText();
         if (done->error() == 0) {
-            pending->created = static_cast<Corvel::ItemCreateJob *>(done)->items();
+            const auto *create = static_cast<Corvel::ItemCreateJob *>(done);
+            pending->created = create->items();
+            pending->outcomes = create->outcomes();
         }
         if (pending->loop) {
             pending->loop->quit();
@@ -116,9 +123,20 @@ bool MailBatchWriter::waitForPending()
         rollBack();
         return false;
     }
-    // Only the ids are needed later (to roll back); the payloads can go.
-    for (const Corvel::Item &item : std::as_const(pending->created)) {
-        mStored.append(Corvel::Item(item.id()));
+    // Only the ids of new mails are needed later (to roll back); the payloads can go. A mail
+    // that was there before is not this writer's to remove.
+    for (qsizetype i = 0; i < pending->created.size(); ++i) {
+        switch (pending->outcomes.value(i, Corvel::ItemCreateJob::Outcome::Created)) {
+        case Corvel::ItemCreateJob::Outcome::Created:
+            mStored.append(Corvel::Item(pending->created.at(i).id()));
+            break;
+        case Corvel::ItemCreateJob::Outcome::Skipped:
+            ++mSkipped;
+            break;
+        case Corvel::ItemCreateJob::Outcome::Updated:
+            ++mUpdated;
+            break;
+        }
     }
     return true;
 }

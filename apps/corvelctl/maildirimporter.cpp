@@ -211,13 +211,17 @@ void MaildirImporter::importFolder(const QString &path, const Corvel::Collection
 
 void MaildirImporter::importMessages(const QString &path, const Corvel::Collection &collection, ImportResult &result)
 {
-    MailBatchWriter writer(collection);
-    bool storing = true;
+    MailBatchWriter writer(collection, MailBatchWriter::DefaultBatchMails, duplicatePolicy());
     const QDir dir(path);
     for (const QString &part : {u"cur"_s, u"new"_s}) {
         const QDir messages(dir.filePath(part));
         const QStringList names = sortedEntries(messages, QDir::Files);
         for (const QString &name : names) {
+            if (writer.failed()) {
+                // Nothing more is stored; what is left only counts as lost.
+                ++result.failed;
+                continue;
+            }
             const QString filePath = messages.filePath(name);
             QFile file(filePath);
             QByteArray raw;
@@ -234,18 +238,15 @@ void MaildirImporter::importMessages(const QString &path, const Corvel::Collecti
                 result.problems.append({filePath, 0, u"the file is empty: no message to import"_s});
                 continue;
             }
-            if (!writer.add(raw, itemFlags(Mime::maildirFlags(name)))) {
-                storing = false;
-                break;
-            }
-        }
-        if (!storing) {
-            break;
+            writer.add(raw, itemFlags(Mime::maildirFlags(name)));
         }
     }
     if (!writer.finish()) {
         result.problems.append({path, 0, u"cannot store the messages of this folder: %1"_s.arg(writer.errorText())});
     }
     result.imported += writer.stored();
+    result.skipped += writer.skipped();
+    result.updated += writer.updated();
+    result.failed += writer.notStored();
 }
 } // namespace CorvelCtl

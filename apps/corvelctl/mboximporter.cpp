@@ -1,6 +1,7 @@
 #include "mboximporter.h"
 
 #include "mailbatchwriter.h"
+#include "mailcutoff.h"
 
 #include <mime/mimemboxreader.h>
 #include <mime/mimemessage.h>
@@ -91,35 +92,35 @@ ImportResult MboxImporter::import(const QString &path, const Corvel::Collection 
         return result;
     }
     Mime::MboxReader reader(&file);
-    MailBatchWriter writer(collection);
+    MailBatchWriter writer(collection, MailBatchWriter::DefaultBatchMails, duplicatePolicy());
     Mime::MboxReader::Entry entry;
     qint64 unterminatedOffset = -1;
+    // After a store failure the rest is still read, only to count what was not stored.
     while (reader.readNext(&entry)) {
-        if (!writer.add(entry.data)) {
-            break;
-        }
+        writer.add(entry.data);
         if (entry.unterminated) {
             unterminatedOffset = entry.offset;
         }
     }
-    if (!writer.finish()) {
+    const bool stored = writer.finish();
+    result.imported = writer.stored();
+    result.skipped = writer.skipped();
+    result.updated = writer.updated();
+    result.failed = writer.notStored();
+    if (!stored) {
         result.problems.append({path, 0, u"cannot store the messages: %1"_s.arg(writer.errorText())});
-        result.imported = writer.stored();
         return result;
     }
-    result.imported = writer.stored();
 
     LineCounter lines(path);
     if (unterminatedOffset >= 0) {
-        // Kept rather than lost: many tools write the last message without a line end. But a
-        // file cut off by a full disk or a broken copy looks the same, so the user is told.
-        result.problems.append({path, lines.lineAt(unterminatedOffset),
-                                u"warning: the file ends in the middle of this message's last line (cut off?); "
-                                "the message was imported as it is"_s});
+        if (const auto verdict = judgeCutOff(Mime::CutOff::LastLine, path, lines.lineAt(unterminatedOffset))) {
+            result.problems.append(verdict->problem);
+        }
     }
     switch (reader.error()) {
     case Mime::MboxReader::Error::NoError:
-        if (result.imported == 0) {
+        if (writer.added() == 0) {
             result.problems.append({path, 0, u"no message in the file"_s});
         }
         break;
@@ -128,10 +129,10 @@ ImportResult MboxImporter::import(const QString &path, const Corvel::Collection 
             {path, lines.lineAt(reader.errorOffset()), u"not an mbox file: it does not start with a \"From \" line"_s});
         break;
     case Mime::MboxReader::Error::Truncated:
-        // Never half a message: the part that is there is left out, and said so.
-        ++result.failed;
-        result.problems.append({path, lines.lineAt(reader.errorOffset()),
-                                u"the file ends inside this message (cut off?); the message was left out"_s});
+        if (const auto verdict = judgeCutOff(reader.truncation(), path, lines.lineAt(reader.errorOffset()))) {
+            ++result.failed;
+            result.problems.append(verdict->problem);
+        }
         break;
     case Mime::MboxReader::Error::ReadError:
         result.problems.append(

@@ -1,9 +1,12 @@
 // contact_search end to end over a store of generated contacts: the cards are written to
 // a .vcf file and imported with corvelctl (its rate is the second figure), the real
 // server runs on the sandbox's private bus and store, and the official SDK client calls
-// the tool as a model would. Prints median and p95 per kind of query.
+// the tool as a model would. Prints median and p95 per kind of query; then the same for
+// contact_upcoming_birthdays (every card read and filtered per call) and, over groups made
+// with contact_group_create, for contact_group_expand.
 //
 //   CORVEL_BUILD_DIR=build node contacts-e2e.mjs [--contacts N] [--searches M] [--import-runs R]
+//       [--groups G] [--group-size S] [--calls C]
 import { writeFileSync } from 'node:fs';
 
 import { Sandbox, binary, missingBinaries } from '../../tests/e2e/lib/harness.mjs';
@@ -15,6 +18,9 @@ function option(name, fallback) {
 const contactCount = option('contacts', 20000);
 const searches = option('searches', 300);
 const importRuns = option('import-runs', 3);
+const groupCount = option('groups', 200);
+const groupSize = option('group-size', 20);
+const calls = option('calls', 100);
 
 const given = ['Anna', 'Jürgen', 'Sofia', 'Ольга', 'Νίκος', 'Chen', 'Fatima', 'Lars', 'Zoë', 'Mateo', 'Ingrid',
     'Kwame', 'Aiko', 'Pavel', 'Émilie', 'Ravi', 'Siobhán', 'Tomasz'];
@@ -109,6 +115,8 @@ try {
             `(median of ${importRuns} runs, ${(importSeconds * 1000).toFixed(0)} ms; goal: 20000 cards/s)`,
     );
 
+    // The groups are made through the server without questions on a notification.
+    first.writeConfig('corvelmcpprotocolrc', { General: { AskModify: 'false' } });
     const server = await first.startServer();
     const client = await first.connect(server.url);
     const kinds = [
@@ -150,6 +158,53 @@ try {
     console.log(
         `contact_search, all kinds: median ${overall.median.toFixed(2)} ms, p95 ${overall.p95.toFixed(2)} ms ` +
             '(goal: median under 20 ms)',
+    );
+
+    // Timed calls of one tool, failing on an error answer; `make` gives the arguments.
+    async function timeCalls(name, label, make, goal) {
+        const times = [];
+        let lines = 0;
+        for (let i = 0; i < calls; i++) {
+            const args = make(i);
+            const start = process.hrtime.bigint();
+            const result = await client.callTool({ name, arguments: args });
+            times.push(Number(process.hrtime.bigint() - start) / 1e6);
+            if (result.isError) {
+                throw new Error(`${name} failed: ${result.content[0].text}`);
+            }
+            lines += result.content[0].text.split('\n').length;
+        }
+        const { median, p95 } = stats(times);
+        console.log(
+            `${name}, ${label}: median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms, ` +
+                `${(lines / calls).toFixed(1)} lines per answer (goal: median under ${goal} ms)`,
+        );
+    }
+
+    await timeCalls('contact_upcoming_birthdays', '30 days', () => ({ days: 30 }), 50);
+    await timeCalls('contact_upcoming_birthdays', '366 days', () => ({ days: 366 }), 50);
+
+    // Groups of stored contacts (item ids 1..contactCount) and one plain entry each, named so
+    // that every query finds exactly one.
+    for (let g = 0; g < groupCount; g++) {
+        const ids = [];
+        for (let m = 0; m < groupSize; m++) {
+            ids.push(1 + random(contactCount));
+        }
+        const result = await client.callTool({
+            name: 'contact_group_create',
+            arguments: { name: `List ${String(g).padStart(4, '0')}`, contact_ids: ids, emails: [`list${g}@example.org`] },
+        });
+        if (result.isError) {
+            throw new Error(`contact_group_create failed: ${result.content[0].text}`);
+        }
+    }
+    console.log(`groups: ${groupCount} of ${groupSize} stored members and one plain entry`);
+    await timeCalls(
+        'contact_group_expand',
+        'one group',
+        () => ({ query: `List ${String(random(groupCount)).padStart(4, '0')}` }),
+        50,
     );
 } finally {
     for (const sandbox of sandboxes.reverse()) {

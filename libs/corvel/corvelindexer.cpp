@@ -43,6 +43,12 @@ const QList<const ItemIndexer *> &itemIndexers()
     return sIndexers;
 }
 
+std::shared_ptr<const IndexRows> extractIndexRows(const Item &item)
+{
+    const ItemIndexer *indexer = indexerFor(item.mimeType());
+    return indexer ? indexer->extract(item) : nullptr;
+}
+
 IndexUpdater::IndexUpdater(StoreSession &session)
     : mSession(session)
 { }

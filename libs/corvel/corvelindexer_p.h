@@ -48,6 +48,10 @@ public:
 
 const QList<const ItemIndexer *> &itemIndexers();
 
+// The rows the item's indexer extracts ahead (ItemIndexer::extract), worked out now; null
+// when its indexer extracts nothing ahead or there is none.
+std::shared_ptr<const IndexRows> extractIndexRows(const Item &item);
+
 // Keeps every index in step with the items a write transaction touches.
 class IndexUpdater
 {

@@ -1,6 +1,7 @@
 #include "corvelitemcreatejob.h"
 
 #include "corvelindexer_p.h"
+#include "corvelrecorduid_p.h"
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
@@ -32,6 +33,7 @@ ItemCreateJob::ItemCreateJob(const Item::List &items, const Collection &collecti
     : Job(parent)
     , mItems(items)
     , mCollection(collection)
+    , mOutcomes(items.size(), Outcome::Created)
 {
     startLater();
 }
@@ -46,8 +48,10 @@ Item ItemCreateJob::item() const
 void ItemCreateJob::doStart()
 {
     auto stored = std::make_shared<Item::List>(mItems);
+    auto outcomes = std::make_shared<QList<Outcome>>(mItems.size(), Outcome::Created);
     runInStore(
-        [stored, collectionId = mCollection.id(), ignoreRights = mIgnoreRights](StoreSession &session) {
+        [stored, outcomes, collectionId = mCollection.id(), ignoreRights = mIgnoreRights,
+         duplicates = mDuplicates](StoreSession &session) {
             StoreOutcome out;
             CollectionTree tree;
             if (!loadCollectionTree(session, tree, out)) {
@@ -98,7 +102,26 @@ void ItemCreateJob::doStart()
                 QSqlQuery insert;
                 if (!session.prepare(insert,
                                      u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, "
-                                     "size, payload) VALUES (?, ?, ?, 0, ?, ?, ?, ?)"_s,
+                                     "size, payload, uid) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"_s,
+                                     out)) {
+                    return false;
+                }
+                // The stored copies of a record, oldest first, each with whether its bytes are
+                // the new item's: one look-up in the (collection, uid) index, and the bytes are
+                // compared by SQLite without being copied out.
+                QSqlQuery find;
+                QSqlQuery update;
+                if (duplicates != DuplicatePolicy::Keep &&
+                    !session.prepare(find,
+                                     u"SELECT id, revision, payload IS ? FROM items "
+                                     "WHERE collection_id = ? AND uid = ? AND mime_type = ? ORDER BY id"_s,
+                                     out)) {
+                    return false;
+                }
+                if (duplicates == DuplicatePolicy::Update &&
+                    !session.prepare(update,
+                                     u"UPDATE items SET revision = revision + 1, mtime = ?, size = ?, payload = ? "
+                                     "WHERE id = ?"_s,
                                      out)) {
                     return false;
                 }
@@ -109,6 +132,62 @@ void ItemCreateJob::doStart()
                     }
                     Item &item = (*stored)[i];
                     const QByteArray payload = item.payloadData();
+                    // Rows worked out on this thread when the extractor has none (a single
+                    // item): the identifier and the index share one parse.
+                    std::shared_ptr<const IndexRows> ownRows;
+                    const IndexRows *rows = extractor.rows(i);
+                    if (!rows) {
+                        ownRows = extractIndexRows(item);
+                        rows = ownRows.get();
+                    }
+                    const QString uid = recordUid(item, rows);
+
+                    if (duplicates != DuplicatePolicy::Keep && !uid.isEmpty()) {
+                        find.bindValue(0, payload);
+                        find.bindValue(1, collectionId);
+                        find.bindValue(2, uid);
+                        find.bindValue(3, item.mimeType());
+                        if (!session.exec(find, out)) {
+                            return false;
+                        }
+                        Item::Id oldest = -1;
+                        int oldestRevision = 0;
+                        Item::Id same = -1;
+                        while (find.next()) {
+                            if (oldest < 0) {
+                                oldest = find.value(0).toLongLong();
+                                oldestRevision = find.value(1).toInt();
+                            }
+                            if (find.value(2).toBool()) {
+                                same = find.value(0).toLongLong();
+                                break;
+                            }
+                        }
+                        find.finish();
+                        if (same >= 0) {
+                            item.setId(same);
+                            item.setParentCollection(parent);
+                            (*outcomes)[i] = Outcome::Skipped;
+                            continue;
+                        }
+                        if (duplicates == DuplicatePolicy::Update && oldest >= 0) {
+                            update.bindValue(0, now.toMSecsSinceEpoch());
+                            update.bindValue(1, payload.size());
+                            update.bindValue(2, payload);
+                            update.bindValue(3, oldest);
+                            if (!session.exec(update, out) || !index.remove(oldest, item.mimeType(), out) ||
+                                !index.add(oldest, item, out, rows)) {
+                                return false;
+                            }
+                            item.setId(oldest);
+                            item.setRevision(oldestRevision + 1);
+                            item.setModificationTime(now);
+                            item.setParentCollection(parent);
+                            (*outcomes)[i] = Outcome::Updated;
+                            continue;
+                        }
+                    }
+
                     insert.bindValue(0, collectionId);
                     insert.bindValue(1, item.mimeType());
                     insert.bindValue(2, item.remoteId().isEmpty() ? QVariant() : QVariant(item.remoteId()));
@@ -116,12 +195,13 @@ void ItemCreateJob::doStart()
                     insert.bindValue(4, now.toMSecsSinceEpoch());
                     insert.bindValue(5, payload.size());
                     insert.bindValue(6, payload);
+                    insert.bindValue(7, recordUidValue(uid));
                     if (!session.exec(insert, out)) {
                         return false;
                     }
                     const Item::Id id = insert.lastInsertId().toLongLong();
                     item.setId(id);
-                    if (!index.add(id, item, out, extractor.rows(i))) {
+                    if (!index.add(id, item, out, rows)) {
                         return false;
                     }
                     item.setRevision(0);
@@ -142,6 +222,9 @@ void ItemCreateJob::doStart()
             }
             return written;
         },
-        [this, stored] { mItems = std::move(*stored); });
+        [this, stored, outcomes] {
+            mItems = std::move(*stored);
+            mOutcomes = std::move(*outcomes);
+        });
 }
 } // namespace Corvel

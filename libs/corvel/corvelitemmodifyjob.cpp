@@ -1,6 +1,7 @@
 #include "corvelitemmodifyjob.h"
 
 #include "corvelindexer_p.h"
+#include "corvelrecorduid_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
 #include "corvelwritechecks_p.h"
@@ -73,7 +74,7 @@ void ItemModifyJob::doStart()
                     sql += u", remote_id = ?"_s;
                 }
                 if (writePayload) {
-                    sql += u", size = ?, payload = ?"_s;
+                    sql += u", size = ?, payload = ?, uid = ?"_s;
                 }
                 sql += u" WHERE id = ?"_s;
                 QSqlQuery update;
@@ -86,8 +87,12 @@ void ItemModifyJob::doStart()
                     update.addBindValue(item.remoteId());
                 }
                 if (writePayload) {
+                    // The stored type, whatever the caller's copy says.
+                    Item typed = item;
+                    typed.setMimeType(mimeType);
                     update.addBindValue(item.payloadData().size());
                     update.addBindValue(item.payloadData());
+                    update.addBindValue(recordUidValue(recordUid(typed)));
                 }
                 update.addBindValue(item.id());
                 if (!session.exec(update, out)) {

@@ -286,6 +286,15 @@ std::shared_ptr<const IndexRows> MailIndexer::extract(const Item &item) const
     return mailRowsOf(item);
 }
 
+QString mailMessageId(const Item &item, const IndexRows *rows)
+{
+    if (const auto *mail = dynamic_cast<const MailRows *>(rows)) {
+        return mail->messageId.toString();
+    }
+    const QByteArray raw = item.payloadData();
+    return raw.isEmpty() ? QString() : QString::fromLatin1(Mime::Message::fromBytes(raw).messageId());
+}
+
 qsizetype headerBlockSize(const QByteArray &raw)
 {
     // The first empty line ends the header block; it belongs to the block.

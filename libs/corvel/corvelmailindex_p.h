@@ -18,6 +18,10 @@ public:
     std::shared_ptr<const IndexRows> extract(const Item &item) const override;
 };
 
+// The Message-ID of a mail (without angle brackets), from its extracted index rows when given,
+// else from its bytes; null when it has none.
+QString mailMessageId(const Item &item, const IndexRows *rows);
+
 // The length of a raw message's header block, the blank line after it included (all of it
 // when there is no body).
 qsizetype headerBlockSize(const QByteArray &raw);

@@ -1,5 +1,7 @@
 #include "mimemboxreader.h"
 
+#include "mimecutoff.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
 
@@ -29,11 +31,6 @@ QByteArray chomped(QByteArrayView line)
         line.chop(1);
     }
     return line.toByteArray();
-}
-
-bool endsHeaderBlock(const QByteArray &data)
-{
-    return data.startsWith('\n') || data.startsWith("\r\n") || data.contains("\n\n") || data.contains("\n\r\n");
 }
 
 // The empty line before a separator belongs to the mbox format, not to the message.
@@ -73,6 +70,11 @@ MboxReader::Error MboxReader::error() const
 qint64 MboxReader::errorOffset() const
 {
     return mErrorOffset;
+}
+
+CutOff MboxReader::truncation() const
+{
+    return mTruncation;
 }
 
 QString MboxReader::errorString() const
@@ -183,14 +185,17 @@ bool MboxReader::readNext(Entry *entry)
             mFinished = true;
             Entry last = std::move(mCurrent);
             // A writer ends every message with a line end and an empty line, but hand-made files
-            // and small tools often leave out either or both. A message whose header block was
-            // ended is therefore kept as it is, so an import loses no mail; one that stops
-            // before that (or is nothing but empty lines) cannot be told from a cut-off one.
-            if (last.data.trimmed().isEmpty() || !endsHeaderBlock(last.data)) {
+            // and small tools often leave out either or both, so a message that merely lacks
+            // them is kept as it is and an import loses no mail. One that stops inside its
+            // header block or its multipart body (or is nothing but empty lines) cannot be told
+            // from a cut-off one: the rule of Mime::cutOff(), as for a message file of its own.
+            const CutOff cut = last.data.trimmed().isEmpty() ? CutOff::Header : Mime::cutOff(last.data);
+            if (cut == CutOff::Header || cut == CutOff::Multipart) {
+                mTruncation = cut;
                 fail(Error::Truncated, last.offset);
                 return false;
             }
-            last.unterminated = !last.data.endsWith('\n');
+            last.unterminated = cut == CutOff::LastLine;
             dropFramingLine(last.data);
             *entry = std::move(last);
             return true;

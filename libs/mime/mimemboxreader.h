@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mimecutoff.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -19,13 +21,14 @@ namespace Mime
 // line that the format puts before the next separator is removed, ">From " escapes are not
 // undone (whether a line was escaped by the writer or written so by the sender cannot be told).
 //
-// The last message of a file is kept when its header block is complete (an empty line ended
-// it), even when the file stops without the framing empty line or in the middle of the
-// message's last line; in the latter case its data ends as the file does (no line end is
-// added) and Entry::unterminated is set, so that a caller can warn that it may be cut off.
-// A file that ends inside the header block of its last message (or right after its "From "
-// line) yields the messages before it; readNext() then returns false with Truncated and the
-// offset of that message's "From " line.
+// The last message of a file is kept unless it is cut off (Mime::cutOff(): the file ends
+// inside its header block or its multipart body), even when the file stops without the
+// framing empty line or in the middle of the message's last line; in the latter case its data
+// ends as the file does (no line end is added) and Entry::unterminated is set, so that a
+// caller can warn that it may be cut off. A file whose last message is cut off (or that ends
+// right after its "From " line) yields the messages before it; readNext() then returns false
+// with Truncated, the offset of that message's "From " line and truncation() saying where it
+// stops.
 class MboxReader
 {
     Q_GADGET
@@ -33,7 +36,7 @@ public:
     enum class Error {
         NoError,
         NotMbox, // the data does not start with a "From " line
-        Truncated, // the last message is cut off in its header block and left out
+        Truncated, // the last message is cut off (see truncation()) and left out
         ReadError, // the device failed or is not readable
     };
     Q_ENUM(Error)
@@ -61,6 +64,8 @@ public:
     Error error() const;
     // The offset that error() is about (the broken message's "From " line), or -1.
     qint64 errorOffset() const;
+    // With Truncated: where the last message stops (Header or Multipart); else None.
+    CutOff truncation() const;
     QString errorString() const;
 
 private:
@@ -81,5 +86,6 @@ private:
     Entry mCurrent;
     Error mError = Error::NoError;
     qint64 mErrorOffset = -1;
+    CutOff mTruncation = CutOff::None;
 };
 } // namespace Mime

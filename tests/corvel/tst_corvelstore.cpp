@@ -206,6 +206,7 @@ private Q_SLOTS:
     void itemCreateRefused();
     void bulkCreateIsAllOrNothing();
     void idsAreNeverReused();
+    void duplicatePolicies();
     void itemModify();
     void itemModifyRefused();
     void itemMove();
@@ -621,6 +622,65 @@ void TestCorvelStore::idsAreNeverReused()
     const Item second = createItems({mail("2")}, inbox).value(0);
     // A client holding the old id must not reach the new record.
     QVERIFY(second.id() > first.id());
+}
+
+// A record is a duplicate when an item of the same folder carries the same Message-ID with
+// the same bytes; the look-up sees what the same job stored before, and follows changes.
+void TestCorvelStore::duplicatePolicies()
+{
+    using Outcome = Corvel::ItemCreateJob::Outcome;
+    using Policy = Corvel::ItemCreateJob::DuplicatePolicy;
+    const Collection inbox = collectionNamed(u"Inbox"_s);
+    const QByteArray a = "Message-ID: <a@example.org>\nSubject: a\n\nA\n";
+    const QByteArray changedA = "Message-ID: <a@example.org>\nSubject: a\n\nA, changed\n";
+    const QByteArray b = "Message-ID: <b@example.org>\nSubject: b\n\nB\n";
+    const QByteArray noId = "Subject: no id\n\nC\n";
+    const Item first = createItems({mail(a, {Corvel::MessageFlags::Seen})}, inbox).value(0);
+    QVERIFY(first.isValid());
+    // The same mail in another folder is no duplicate of the one in the Inbox.
+    QVERIFY(createItems({mail(b)}, collectionNamed(u"Sent"_s)).value(0).isValid());
+
+    const auto create = [&](const Item::List &items, Policy policy) {
+        auto *job = new Corvel::ItemCreateJob(items, inbox);
+        job->setDuplicatePolicy(policy);
+        std::pair<Item::List, QList<Outcome>> done;
+        const JobOutcome outcome = runJob(job, [&](Corvel::ItemCreateJob *j) { done = {j->items(), j->outcomes()}; });
+        if (outcome.error != 0) {
+            qWarning() << outcome.errorText;
+        }
+        return done;
+    };
+
+    auto [items, outcomes] = create({mail(a), mail(changedA), mail(b), mail(b), mail(noId), mail(noId)}, Policy::Skip);
+    QCOMPARE(outcomes,
+             (QList<Outcome>{Outcome::Skipped, Outcome::Created, Outcome::Created, Outcome::Skipped, Outcome::Created,
+                             Outcome::Created}));
+    QCOMPARE(items[0].id(), first.id());
+    QCOMPARE(items[3].id(), items[2].id());
+    QCOMPARE(itemsIn(inbox).size(), 5);
+
+    // Update: the oldest copy gets the content and keeps its id and flags.
+    const QByteArray newestA = changedA + "and again\n";
+    std::tie(items, outcomes) = create({mail(newestA), mail(changedA)}, Policy::Update);
+    QCOMPARE(outcomes, (QList<Outcome>{Outcome::Updated, Outcome::Skipped}));
+    QCOMPARE(items[0].id(), first.id());
+    Item stored = fetchItems({first.id()}).value(0);
+    QCOMPARE(stored.payloadData(), newestA);
+    QCOMPARE(stored.revision(), 1);
+    QCOMPARE(stored.flags(), Item::Flags{Corvel::MessageFlags::Seen});
+
+    // Keep stores again what is there.
+    std::tie(items, outcomes) = create({mail(newestA)}, Policy::Keep);
+    QCOMPARE(outcomes, QList<Outcome>{Outcome::Created});
+    QVERIFY(items[0].id() > first.id());
+
+    // A changed payload is looked up by its new Message-ID.
+    const QByteArray renamed = "Message-ID: <renamed@example.org>\nSubject: a\n\nA\n";
+    stored.setPayloadData(renamed);
+    QCOMPARE(runJob(new Corvel::ItemModifyJob(stored)).error, 0);
+    std::tie(items, outcomes) = create({mail(renamed)}, Policy::Skip);
+    QCOMPARE(outcomes, QList<Outcome>{Outcome::Skipped});
+    QCOMPARE(items[0].id(), first.id());
 }
 
 void TestCorvelStore::itemModify()

@@ -1,4 +1,5 @@
 #include "mimetestcorpus.h"
+#include <mime/mimecutoff.h>
 #include <mime/mimemaildir.h>
 #include <mime/mimemboxreader.h>
 #include <mime/mimemessage.h>
@@ -7,6 +8,8 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(Mime::CutOff)
 
 namespace
 {
@@ -119,6 +122,9 @@ private Q_SLOTS:
         QTest::newRow("cut in the middle of a body line")
             << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" + from + "Subject: three\n\nhalf a li"
             << QStringList{u"one"_s, u"two"_s, u"three"_s} << Mime::MboxReader::Error::NoError << -1;
+        QTest::newRow("cut in a multipart body") << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" +
+                from + "Subject: three\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\npart\n"
+                                                 << oneTwo << Mime::MboxReader::Error::Truncated << 2;
         QTest::newRow("separator as the last line")
             << from + "Subject: one\n\nb\n\n" + from + "Subject: two\n\nb\n\n" + from << oneTwo
             << Mime::MboxReader::Error::Truncated << 2;
@@ -184,6 +190,46 @@ private Q_SLOTS:
         QCOMPARE(result.entries[1].data, data);
         QCOMPARE(result.entries[1].unterminated, unterminated);
         QCOMPARE(result.entries[1].offset, 61);
+    }
+
+    // Where a message's bytes stop short of it, the rule for mbox files and message files alike.
+    void cutOff_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<Mime::CutOff>("cutOff");
+
+        const QByteArray mixed = "Subject: a\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+                                 "Content-Type: text/plain\n\nhello\n";
+        const QByteArray crlfMixed = QByteArray(mixed).replace("\n", "\r\n");
+        QTest::newRow("plain message") << QByteArray("Subject: a\n\nbody\n") << Mime::CutOff::None;
+        QTest::newRow("header block and nothing after it") << QByteArray("Subject: a\n\n") << Mime::CutOff::None;
+        QTest::newRow("no header block: a body") << QByteArray("just text\nmore text\n") << Mime::CutOff::None;
+        QTest::newRow("leading From line")
+            << QByteArray("From a Mon Mar  3 10:00:00 2025\nSubject: a\n\nb\n") << Mime::CutOff::None;
+        QTest::newRow("closed multipart") << (mixed + "--b--\n") << Mime::CutOff::None;
+        QTest::newRow("closed multipart, CRLF") << (crlfMixed + "--b--\r\n") << Mime::CutOff::None;
+        // A broken inner part that the outer boundary closes is the sender's fault, no cut.
+        QTest::newRow("unclosed inner multipart, closed outer")
+            << (mixed + "--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nx\n--b--\n")
+            << Mime::CutOff::None;
+        QTest::newRow("last line without line end") << QByteArray("Subject: a\n\nhalf a li") << Mime::CutOff::LastLine;
+        QTest::newRow("closing boundary without line end") << (mixed + "--b--") << Mime::CutOff::LastLine;
+        QTest::newRow("in a header line") << QByteArray("Subject: a\nFrom: x@exa") << Mime::CutOff::Header;
+        QTest::newRow("after a header line")
+            << QByteArray("Subject: a\r\nFrom: x@example.org\r\n") << Mime::CutOff::Header;
+        QTest::newRow("multipart without closing boundary") << mixed << Mime::CutOff::Multipart;
+        QTest::newRow("multipart without closing boundary, CRLF") << crlfMixed << Mime::CutOff::Multipart;
+        QTest::newRow("in a part's header") << (mixed + "--b\nContent-Ty") << Mime::CutOff::Multipart;
+        QTest::newRow("in a nested multipart")
+            << (mixed + "--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nx\n--c--\n")
+            << Mime::CutOff::Multipart;
+    }
+
+    void cutOff()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(Mime::CutOff, cutOff);
+        QCOMPARE(int(Mime::cutOff(raw)), int(cutOff));
     }
 
     void corpusMboxes_data()

@@ -24,6 +24,25 @@ std::optional<qint64> ToolArguments::readPositiveId(McpProtocolServerToolCall *c
     return id;
 }
 
+std::optional<qint64> ToolArguments::readOptionalPositiveId(McpProtocolServerToolCall *call, const QString &name,
+                                                            qint64 absentValue)
+{
+    if (!McpProtocolServerToolArguments::isProvided(call->arguments().value(name))) {
+        return absentValue;
+    }
+    return readPositiveId(call, name);
+}
+
+QDate ToolArguments::parseIsoDate(const QString &text)
+{
+    // Qt's ISO reader stops after the date and would take "2024-05-01T12" or "2024-05-01x".
+    static constexpr qsizetype DateLength = 10;
+    if (text.size() != DateLength) {
+        return {};
+    }
+    return QDate::fromString(text, Qt::ISODate);
+}
+
 QString ToolArguments::trimmedString(const QJsonValue &value)
 {
     return value.isString() ? value.toString().trimmed() : QString();

@@ -3,6 +3,7 @@
 #include <mcpprotocol/mcpprotocolservertoolcall.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,13 @@ namespace ToolArguments
 // A JSON integer greater than 0. Absent or not an integer: "Argument %1 must be an
 // integer"; 0 or negative: "Argument %1 must be a positive integer".
 std::optional<qint64> readPositiveId(McpProtocolServerToolCall *call, const QString &name);
+
+// Like readPositiveId(), but an absent (null) value is allowed and gives absentValue.
+std::optional<qint64> readOptionalPositiveId(McpProtocolServerToolCall *call, const QString &name, qint64 absentValue);
+
+// A calendar date written exactly as yyyy-MM-dd; an invalid date for anything else (a date
+// that does not exist, another form, or text after the date).
+QDate parseIsoDate(const QString &text);
 
 // The value's string trimmed at both ends; any value that is not a string reads as empty.
 QString trimmedString(const QJsonValue &value);

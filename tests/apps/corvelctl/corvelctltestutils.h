@@ -29,19 +29,43 @@ struct Run
 class CtlFolder
 {
 protected:
-    // Runs corvelctl on the folder.
-    Run ctl(const QStringList &arguments) const
+    // The environment of a corvelctl run on the folder: English texts, whatever the
+    // developer's language.
+    QProcessEnvironment ctlEnvironment() const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), mDir->filePath(QStringLiteral("data")));
         // The store's informational lines are not what these tests look at.
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvel.*.debug=false"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    // Starts corvelctl on the folder without waiting for it.
+    void startCtl(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env) const
+    {
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(mDir->path());
         process.start(qEnvironmentVariable("CORVEL_BUILD_DIR") + QStringLiteral("/bin/corvelctl"), arguments);
+    }
+
+    // Runs corvelctl on the folder.
+    Run ctl(const QStringList &arguments) const { return ctl(arguments, ctlEnvironment()); }
+
+    Run ctl(const QStringList &arguments, const QProcessEnvironment &env) const
+    {
+        QProcess process;
+        startCtl(process, arguments, env);
         Run run;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        // A program that ended (or never started) is no longer waited for.
+        if (process.state() != QProcess::NotRunning) {
+            process.waitForFinished(120000);
+        }
+        if (process.state() != QProcess::NotRunning || process.error() == QProcess::FailedToStart ||
+            process.exitStatus() != QProcess::NormalExit) {
             qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString()
                        << process.readAllStandardError();
             return run;

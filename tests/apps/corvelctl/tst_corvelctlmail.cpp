@@ -114,50 +114,74 @@ private Q_SLOTS:
     }
 
     // Whatever a single message looks like, it is stored byte for byte; only a file without
-    // any bytes but blanks has no message to store.
+    // any bytes but blanks, and one that stops inside the message's header block or multipart
+    // body, have no message to store. A message that ends without a line end is stored with
+    // the warning the last message of an mbox file gets.
     void singleMessages_data()
     {
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("err"); // "%1" is the file's path
 
-        QTest::newRow("neither Date nor Subject") << QByteArray("From: a@example.org\r\n\r\nhello\r\n") << true;
+        const QString lastLine = u"corvelctl: %1:1: warning: the file ends in the middle of this message's last "
+                                 "line (cut off?); the message was imported as it is\n"_s;
+        const QString empty = u"corvelctl: %1: the file is empty: no message to import\n"_s;
+        const QString header =
+            u"corvelctl: %1:1: the file ends inside this message's header block (cut off?); the message was left out\n"_s;
+        const QString multipart = u"corvelctl: %1:1: the file ends inside this message's multipart body, before its "
+                                  "closing boundary (cut off?); the message was left out\n"_s;
+        const QByteArray mixed = "Subject: parts\nContent-Type: multipart/mixed; boundary=\"b\"\n\n--b\n"
+                                 "Content-Type: text/plain\n\nfirst part\n";
+
+        QTest::newRow("neither Date nor Subject")
+            << QByteArray("From: a@example.org\r\n\r\nhello\r\n") << true << QString();
         QTest::newRow("broken headers")
             << QByteArray(
                    "Subject: x\r\nthis line is no header\r\nFrom: <<<@>>>\r\nDate: yesterday-ish\r\n\r\nbody\r\n")
-            << true;
+            << true << QString();
         QTest::newRow("unknown charsets")
             << QByteArray("Subject: =?x-no-such-charset?Q?abc?=\r\nContent-Type: text/plain; charset=x-klingon\r\n"
                           "\r\n\xE2\x82\xAC body\r\n")
-            << true;
+            << true << QString();
         QTest::newRow("raw 8-bit headers")
-            << QByteArray("Subject: Caf\xE9 \xC3\xA9t\xC3\xA9\r\nFrom: J\xFCrgen <j@example.de>\r\n\r\nx\r\n") << true;
-        QTest::newRow("no headers at all") << QByteArray("just a line of text\nand another\n") << true;
-        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02\xFF\xFE\n\x00", 7) << true;
+            << QByteArray("Subject: Caf\xE9 \xC3\xA9t\xC3\xA9\r\nFrom: J\xFCrgen <j@example.de>\r\n\r\nx\r\n") << true
+            << QString();
+        QTest::newRow("no headers at all") << QByteArray("just a line of text\nand another\n") << true << QString();
+        QTest::newRow("binary junk") << QByteArray("\x00\x01\x02\xFF\xFE\n\x00", 7) << true << lastLine;
         QTest::newRow("a leading mbox From line")
-            << QByteArray("From someone Mon Mar  3 10:00:00 2025\nSubject: one\n\nFrom me, with love\n") << true;
-        QTest::newRow("empty file") << QByteArray() << false;
-        QTest::newRow("only blank lines") << QByteArray("\r\n\n \t\n") << false;
+            << QByteArray("From someone Mon Mar  3 10:00:00 2025\nSubject: one\n\nFrom me, with love\n") << true
+            << QString();
+        QTest::newRow("complete multipart") << (mixed + "--b--\n") << true << QString();
+        QTest::newRow("closing boundary without a line end") << (mixed + "--b--") << true << lastLine;
+        QTest::newRow("empty file") << QByteArray() << false << empty;
+        QTest::newRow("only blank lines") << QByteArray("\r\n\n \t\n") << false << empty;
+        QTest::newRow("cut in the header block") << QByteArray("Subject: half\nFrom: a@exam") << false << header;
+        QTest::newRow("cut after a header line")
+            << QByteArray("Subject: half\r\nFrom: a@example.org\r\n") << false << header;
+        QTest::newRow("cut in a multipart body") << mixed << false << multipart;
+        QTest::newRow("cut in a nested part's header")
+            << (mixed + "--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\nContent-Ty") << false
+            << multipart;
     }
 
     void singleMessages()
     {
         QFETCH(QByteArray, raw);
         QFETCH(bool, stored);
+        QFETCH(QString, err);
         const QString path = writeFile(u"message.eml"_s, raw);
         const Run run = import(path);
+        QCOMPARE(run.err, err.isEmpty() ? QString() : err.arg(path));
+        QCOMPARE(run.status, err.isEmpty() ? 0 : 1);
+        const Corvel::Item::List items = mails(sInbox.toLongLong());
         if (stored) {
-            QCOMPARE(run.err, QString());
             QCOMPARE(run.out, u"%1: 1 imported, 0 failed\n"_s.arg(path));
-            QCOMPARE(run.status, 0);
-            const Corvel::Item::List items = mails(sInbox.toLongLong());
             QCOMPARE(items.size(), 1);
             QCOMPARE(items.first().payloadData(), raw);
             QCOMPARE(items.first().mimeType(), u"message/rfc822"_s);
         } else {
-            QCOMPARE(run.status, 1);
             QCOMPARE(run.out, u"%1: 0 imported, 1 failed\n"_s.arg(path));
-            QCOMPARE(run.err, u"corvelctl: %1: the file is empty: no message to import\n"_s.arg(path));
-            QVERIFY(mails(sInbox.toLongLong()).isEmpty());
+            QVERIFY(items.isEmpty());
         }
     }
 
@@ -185,7 +209,19 @@ private Q_SLOTS:
         QTest::newRow("cut off in the header block")
             << u"box.mbox"_s << (one + two + "From cem@example.org Mon Mar  3 10:00:00 2025\nFrom: cem@exa")
             << QStringList{u"one"_s, u"two"_s} << u"2 imported, 1 failed"_s
-            << u"corvelctl: %1:17: the file ends inside this message (cut off?); the message was left out\n"_s << 1;
+            << u"corvelctl: %1:17: the file ends inside this message's header block (cut off?); the message was left "
+               "out\n"_s
+            << 1;
+        // The same rule as for a message file of its own.
+        QTest::newRow("cut off in a multipart body")
+            << u"box.mbox"_s
+            << (one +
+                "From bob@example.org Mon Mar  3 10:00:00 2025\nSubject: parts\n"
+                "Content-Type: multipart/mixed; boundary=\"b\"\n\n--b\n\nfirst part\n")
+            << QStringList{u"one"_s} << u"1 imported, 1 failed"_s
+            << u"corvelctl: %1:7: the file ends inside this message's multipart body, before its closing boundary "
+               "(cut off?); the message was left out\n"_s
+            << 1;
         // Stored as it is (see mbox()), but the user may want to look at it.
         QTest::newRow("cut off in the middle of a line")
             << u"box.mbox"_s << (one + "From bob@example.org Mon Mar  3 10:00:00 2025\nSubject: half\n\nhalf a li")

@@ -81,6 +81,32 @@ private Q_SLOTS:
         QCOMPARE(storedMails(), before);
     }
 
+    // Skipping what is there and then failing: the roll-back removes what this writer stored,
+    // never the mails that were there before, and the counts say what became of each mail.
+    void failureKeepsWhatWasThere()
+    {
+        const auto withId = [](int number) -> QByteArray {
+            return "Message-ID: <" + QByteArray::number(number) + "@x>\n" + mail(number);
+        };
+        {
+            MailBatchWriter first(sInbox);
+            QVERIFY(first.add(withId(100)) && first.add(withId(101)) && first.finish());
+        }
+        const QList<QByteArray> before = storedMails();
+
+        MailBatchWriter writer(sInbox, 2, Corvel::ItemCreateJob::DuplicatePolicy::Skip);
+        QVERIFY(writer.add(withId(100)) && writer.add(withId(101)));
+        QVERIFY(writer.add(withId(102)) && writer.add(withId(103)));
+        writer.add(withId(104), Corvel::Item::Flags{"no good"});
+        writer.add(withId(105));
+        QVERIFY(!writer.finish());
+        QCOMPARE(writer.added(), 6);
+        QCOMPARE(writer.skipped(), 2);
+        QCOMPARE(writer.stored(), 0);
+        QCOMPARE(writer.notStored(), 4);
+        QCOMPARE(storedMails(), before);
+    }
+
     void noSuchCollection()
     {
         MailBatchWriter writer(Corvel::Collection(999999));

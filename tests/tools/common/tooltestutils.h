@@ -5,17 +5,22 @@
 
 #include <corvel/corvelcollection.h>
 #include <corvel/corvelcollectioncreatejob.h>
+#include <corvel/corvelcollectionfetchjob.h>
 #include <corvel/corvelitem.h>
 #include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
 #include <corvel/corvelstore.h>
 #include <desktop/desktopjob.h>
 #include <mcpprotocol/mcpprotocolservertoolcall.h>
 #include <toolbase.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -80,13 +85,67 @@ template<typename J> bool runStoreJob(J *job, const std::function<void(J *)> &re
     return ok;
 }
 
-// Stores an item; an invalid item on failure.
-inline Corvel::Item storeItem(Corvel::Item item, const Corvel::Collection &collection)
+// Writes AskModify into the test's configuration, so that the changing tools run at once
+// (false) or first ask on a notification (true).
+inline bool setAskModify(bool ask)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QFile file(dir + QStringLiteral("/corvelmcpprotocolrc"));
+    if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    return file.write(ask ? "[General]\nAskModify=true\n" : "[General]\nAskModify=false\n") > 0;
+}
+
+// Stores an item; an invalid item on failure. ignoreRights fills a collection that lets
+// clients only read, as its owner would.
+inline Corvel::Item storeItem(Corvel::Item item, const Corvel::Collection &collection, bool ignoreRights = false)
 {
     Corvel::Item created;
-    runStoreJob<Corvel::ItemCreateJob>(new Corvel::ItemCreateJob(item, collection),
-                                       [&](Corvel::ItemCreateJob *job) { created = job->item(); });
+    auto *job = new Corvel::ItemCreateJob(item, collection);
+    job->setIgnoreCollectionRights(ignoreRights);
+    runStoreJob<Corvel::ItemCreateJob>(job, [&](Corvel::ItemCreateJob *done) { created = done->item(); });
     return created;
+}
+
+// The stored item with its payload; an invalid item when there is none.
+inline Corvel::Item fetchItem(Corvel::Item::Id id)
+{
+    Corvel::Item found;
+    auto *job = new Corvel::ItemFetchJob(Corvel::Item(id));
+    job->fetchScope().fetchFullPayload();
+    runStoreJob<Corvel::ItemFetchJob>(job, [&](Corvel::ItemFetchJob *done) { found = done->items().value(0); });
+    return found;
+}
+
+// Every stored item of that content type, with its payload, in id order.
+inline Corvel::Item::List storedItems(const QString &mimeType)
+{
+    Corvel::Item::List items;
+    auto *job = new Corvel::RecursiveItemFetchJob(Corvel::Collection::root(), {mimeType});
+    job->fetchScope().fetchFullPayload();
+    // From the event loop, so that runStoreJob() is listening before it can end.
+    QMetaObject::invokeMethod(job, &Desktop::Job::start, Qt::QueuedConnection);
+    runStoreJob<Corvel::RecursiveItemFetchJob>(job,
+                                               [&](Corvel::RecursiveItemFetchJob *done) { items = done->items(); });
+    return items;
+}
+
+// The first collection of the store's listing that holds items of that content type.
+inline Corvel::Collection firstCollectionFor(const QString &mimeType)
+{
+    Corvel::Collection found;
+    auto *job = new Corvel::CollectionFetchJob(Corvel::Collection::root(), Corvel::CollectionFetchJob::Recursive);
+    job->fetchScope().setContentMimeTypes({mimeType});
+    runStoreJob<Corvel::CollectionFetchJob>(job, [&](Corvel::CollectionFetchJob *done) {
+        for (const Corvel::Collection &collection : done->collections()) {
+            if (collection.contentMimeTypes().contains(mimeType)) {
+                found = collection;
+                return;
+            }
+        }
+    });
+    return found;
 }
 
 // Stores a typed payload (a contact, a group, an incidence) as an item of that content type.
