@@ -2,7 +2,9 @@
 // that is no usable store stays untouched, a locked database fails in time, and several
 // processes share one store.
 
+#include "storefirstcalls.h"
 #include "storetestutils.h"
+#include "testprocess.h"
 
 #include <corvel/corvelagentmanager.h>
 #include <corvel/corvelcollectionfetchjob.h>
@@ -11,12 +13,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace StoreTest;
@@ -38,6 +44,9 @@ private Q_SLOTS:
     void unusableFileIsLeftAlone_data();
     void unusableFileIsLeftAlone();
     void twoProcessesWriteOneStore();
+    void newStoreOpensUnderRace();
+    void busyNewStoreWaitsBeforeItFails_data();
+    void busyNewStoreWaitsBeforeItFails();
 
 private:
     FreshStore mStore;
@@ -222,6 +231,95 @@ void TestCorvelStoreOpening::twoProcessesWriteOneStore()
     }
     QCOMPARE(ids.size(), 3 * PerWriter);
     QCOMPARE(payloads.size(), 3 * PerWriter);
+}
+
+void TestCorvelStoreOpening::newStoreOpensUnderRace()
+{
+    // Round after round, other processes and every store thread of this one open the same
+    // new store at once: each finds the store made or makes it, and none reports a busy
+    // store or a file of another program.
+    const QString opener = QCoreApplication::applicationDirPath() + u"/corvelstore_opener"_s;
+    QVERIFY2(QFile::exists(opener), qPrintable(opener));
+    constexpr int Processes = 4;
+    constexpr int Rounds = 30;
+
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < Processes; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(opener, {});
+        QVERIFY2(process->waitForStarted(), qPrintable(process->errorString()));
+        processes.push_back(std::move(process));
+    }
+    for (const auto &process : processes) {
+        QCOMPARE(readLineFrom(*process), QByteArray("ready"));
+    }
+
+    for (int round = 0; round < Rounds; ++round) {
+        const QString path = QFileInfo(mPath).absolutePath() + u"/round-%1/store.sqlite"_s.arg(round);
+        for (const auto &process : processes) {
+            process->write(path.toUtf8() + '\n');
+        }
+        for (const auto &process : processes) {
+            QVERIFY(process->bytesToWrite() == 0 || process->waitForBytesWritten(30000));
+        }
+        Corvel::Store::setDatabasePath(path);
+        const QStringList errors = runFirstCalls();
+        QVERIFY2(errors.isEmpty(), qPrintable(u"round %1: %2"_s.arg(round).arg(errors.join(u" | "_s))));
+        for (const auto &process : processes) {
+            const QByteArray answer = readLineFrom(*process);
+            QVERIFY2(answer == "ok", qPrintable(u"round %1: %2"_s.arg(round).arg(QString::fromUtf8(answer))));
+        }
+        RawConnection raw(path);
+        QCOMPARE(raw.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
+        QCOMPARE(raw.value(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+        QCOMPARE(raw.value(u"SELECT count(*) FROM resources"_s).toInt(), 3);
+        QCOMPARE(raw.value(u"SELECT count(*) FROM collections"_s).toInt(), 7);
+    }
+
+    for (const auto &process : processes) {
+        process->closeWriteChannel();
+        QVERIFY(finishProcess(*process));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+    }
+}
+
+void TestCorvelStoreOpening::busyNewStoreWaitsBeforeItFails_data()
+{
+    QTest::addColumn<QStringList>("hold");
+    // A write lock held while this process switches the new file to its journal mode:
+    // SQLite answers that at once, without waiting, when it is taken as the switch starts.
+    QTest::newRow("another writer") << QStringList{u"BEGIN IMMEDIATE"_s};
+    QTest::newRow("another reader") << QStringList{u"BEGIN"_s, u"SELECT count(*) FROM sqlite_master"_s};
+}
+
+void TestCorvelStoreOpening::busyNewStoreWaitsBeforeItFails()
+{
+    // Another program holds a lock on the empty file; the store waits for it as long as
+    // its busy timeout says, and only then says it waited that long.
+    QFETCH(QStringList, hold);
+    QVERIFY(QDir().mkpath(QFileInfo(mPath).absolutePath()));
+    {
+        QFile empty(mPath);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    Corvel::Store::setBusyTimeout(300);
+    RawConnection raw(mPath);
+    for (const QString &statement : std::as_const(hold)) {
+        QVERIFY(raw.exec(statement));
+    }
+
+    QElapsedTimer waited;
+    waited.start();
+    QString error;
+    QVERIFY(!Corvel::Store::open(&error));
+    QVERIFY2(waited.elapsed() >= 300, qPrintable(u"%1 ms: %2"_s.arg(waited.elapsed()).arg(error)));
+    QVERIFY2(error.contains(u"busy"_s) && error.contains(u"300 ms"_s), qPrintable(error));
+
+    QVERIFY(raw.exec(u"ROLLBACK"_s));
+    QVERIFY2(Corvel::Store::open(&error), qPrintable(error));
+    QCOMPARE(fetchCollections(Collection::root(), Corvel::CollectionFetchJob::Recursive).size(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestCorvelStoreOpening)
