@@ -16,6 +16,19 @@ if(CORVEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# corvel_add_subdirectories(<dir>...)
+# Adds each folder, in the order given. A folder named here must exist with a
+# CMakeLists.txt: a misspelt or missing folder stops the configure instead of silently
+# dropping out of the build.
+function(corvel_add_subdirectories)
+    foreach(dir ${ARGN})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt does not exist")
+        endif()
+        add_subdirectory(${dir})
+    endforeach()
+endfunction()
+
 # corvel_add_library(<target> [INCLUDE_PREFIX <prefix>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 # A static library. With INCLUDE_PREFIX, the library exports an include root of its own:
 # users write <prefix/header.h> for its public headers, and its private (*_p.h) headers are

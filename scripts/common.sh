@@ -3,9 +3,19 @@
 
 corvel_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Parallel compile jobs: CORVEL_JOBS, else 2 (the machines are shared and small).
+# Parallel compile jobs: CORVEL_JOBS, else one per core, as far as memory allows (a
+# compile of the larger sources with the sanitizers takes up to about 1.5 GiB).
 corvel_jobs() {
-    echo "${CORVEL_JOBS:-2}"
+    if [ -n "${CORVEL_JOBS:-}" ]; then
+        echo "$CORVEL_JOBS"
+        return
+    fi
+    local cores available_kib by_memory
+    cores=$(nproc 2>/dev/null || echo 2)
+    available_kib=$(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo 2>/dev/null)
+    by_memory=$(( ${available_kib:-3145728} / 1572864 ))
+    [ "$by_memory" -ge 1 ] || by_memory=1
+    echo $(( cores < by_memory ? cores : by_memory ))
 }
 
 # corvel_configure <build dir> <cmake -D options...>

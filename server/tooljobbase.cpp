@@ -2,9 +2,6 @@
 
 #include "corvelmcpprotocol_debug.h"
 
-#include <desktop/desktopjob.h>
-#include <mcpprotocol/mcpprotocolservertoolcall.h>
-
 ToolJobBase::ToolJobBase(QObject *parent)
     : QObject(parent)
 { }
@@ -51,6 +48,24 @@ void ToolJobBase::finish(const QString &text, bool isError)
         mToolCall->finishWithText(text, isError);
     }
     end();
+}
+
+void ToolJobBase::finishWithLines(const QStringList &lines, const QString &emptyText)
+{
+    if (lines.isEmpty()) {
+        finish(emptyText, false);
+        return;
+    }
+    finish(lines.join(u'\n'), false);
+}
+
+void ToolJobBase::launch(Desktop::Job *job)
+{
+    setRunningJob(job);
+    // Store jobs mostly start themselves from the event loop; the rest wait for this.
+    if (!job->startsByItself()) {
+        job->start();
+    }
 }
 
 bool ToolJobBase::checkJobResult(Desktop::Job *job, const QString &message)

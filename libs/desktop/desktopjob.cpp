@@ -72,8 +72,14 @@ bool Job::kill()
 
 void Job::doKill() { }
 
+bool Job::startsByItself() const
+{
+    return mStartsByItself;
+}
+
 void Job::startLater()
 {
+    mStartsByItself = true;
     // The context object drops the queued call if the job is deleted first.
     QMetaObject::invokeMethod(this, &Job::start, Qt::QueuedConnection);
 }

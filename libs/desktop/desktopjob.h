@@ -34,6 +34,9 @@ public:
     // Starts the job. Jobs that start by themselves call it from their constructor through
     // startLater(); the rest are started by their caller. Starting twice does nothing.
     void start();
+    // True for jobs that start themselves from the event loop (they called startLater()
+    // when they were made); the others wait for their caller's start().
+    bool startsByItself() const;
 
     // Stops the job without emitting `result`; it is deleted later from the event loop.
     // Returns false if the job had already finished.
@@ -62,5 +65,6 @@ private:
     QString mErrorText;
     bool mStarted = false;
     bool mFinished = false;
+    bool mStartsByItself = false;
 };
 } // namespace Desktop

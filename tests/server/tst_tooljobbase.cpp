@@ -74,6 +74,45 @@ protected:
     }
 };
 
+// A platform job that counts its starts; it starts by itself like most store jobs, or
+// waits for its caller like a recursive fetch.
+class CountingJob : public ManualJob
+{
+    Q_OBJECT
+public:
+    CountingJob(bool startsItself, QObject *parent)
+        : ManualJob(parent)
+    {
+        if (startsItself) {
+            startLater();
+        }
+    }
+    int starts = 0;
+    QStringList lines;
+
+protected:
+    void doStart() override { ++starts; }
+};
+
+// A job written the short way: one platform job through runJob(), its lines through
+// finishWithLines().
+class RunnerJob : public ToolJobBase
+{
+    Q_OBJECT
+public:
+    using ToolJobBase::ToolJobBase;
+    bool platformJobStartsItself = true;
+    QPointer<CountingJob> platformJob;
+
+protected:
+    void doStart() override
+    {
+        platformJob = new CountingJob(platformJobStartsItself, this);
+        runJob(platformJob.data(), u"Run failed: %1"_s,
+               [this](CountingJob *job) { finishWithLines(job->lines, u"Nothing found"_s); });
+    }
+};
+
 McpProtocolServerToolCall *newCall()
 {
     return new McpProtocolServerToolCall(u"test_tool"_s, {});
@@ -185,6 +224,77 @@ private Q_SLOTS:
         QSignalSpy finished(call.get(), &McpProtocolServerToolCall::finished);
         QPointer job = new TestToolJob(call.get());
         job->setToolCall(call.get());
+        job->start();
+        QPointer platformJob = job->platformJob;
+        QSignalSpy platformResult(platformJob.data(), &Desktop::Job::result);
+
+        call->cancel();
+
+        QTRY_VERIFY(!job);
+        QVERIFY(!platformJob);
+        QCOMPARE(platformResult.size(), 0);
+        QCOMPARE(finished.size(), 0);
+    }
+
+    void runJobStartsOnceAndAnswers_data()
+    {
+        QTest::addColumn<bool>("startsItself");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("isError");
+        for (const bool startsItself : {true, false}) {
+            const QByteArray kind = startsItself ? "self-starting job, " : "job started by hand, ";
+            QTest::addRow("%s%s", kind.constData(), "lines")
+                << startsItself << QString() << QStringList{u"a"_s, u"b"_s} << u"a\nb"_s << false;
+            QTest::addRow("%s%s", kind.constData(), "no lines")
+                << startsItself << QString() << QStringList() << u"Nothing found"_s << false;
+            QTest::addRow("%s%s", kind.constData(), "failure")
+                << startsItself << u"gone"_s << QStringList() << u"Run failed: gone"_s << true;
+        }
+    }
+
+    void runJobStartsOnceAndAnswers()
+    {
+        QFETCH(bool, startsItself);
+        QFETCH(QString, failure);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, text);
+        QFETCH(bool, isError);
+
+        std::unique_ptr<McpProtocolServerToolCall> call(newCall());
+        QSignalSpy finished(call.get(), &McpProtocolServerToolCall::finished);
+        auto *job = ToolJobBase::create<RunnerJob>(call.get());
+        QCOMPARE(job->parent(), call.get());
+        QPointer guard(job);
+        job->platformJobStartsItself = startsItself;
+        job->start();
+        QPointer platformJob = job->platformJob;
+        QVERIFY(platformJob);
+        QTRY_COMPARE(platformJob->starts, 1);
+        // Whatever else the event loop runs, the job is never started a second time.
+        QCoreApplication::processEvents();
+        QCOMPARE(platformJob->starts, 1);
+
+        platformJob->lines = lines;
+        if (failure.isEmpty()) {
+            platformJob->succeed();
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"RunnerJob job failed: .*gone"_s));
+            platformJob->fail(failure);
+        }
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toString(), text);
+        QCOMPARE(finished.at(0).at(1).toBool(), isError);
+        QTRY_VERIFY(!guard);
+    }
+
+    void runJobIsKilledOnCancel()
+    {
+        std::unique_ptr<McpProtocolServerToolCall> call(newCall());
+        QSignalSpy finished(call.get(), &McpProtocolServerToolCall::finished);
+        QPointer job = ToolJobBase::create<RunnerJob>(call.get());
+        job->platformJobStartsItself = false;
         job->start();
         QPointer platformJob = job->platformJob;
         QSignalSpy platformResult(platformJob.data(), &Desktop::Job::result);

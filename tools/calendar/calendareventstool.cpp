@@ -62,8 +62,7 @@ void CalendarEventsTool::execute(McpProtocolServerToolCall *call)
         return;
     }
 
-    auto *job = new CalendarEventsToolJob(call);
-    job->setToolCall(call);
+    auto *job = ToolJobBase::create<CalendarEventsToolJob>(call);
     job->setPeriodStart(start);
     job->setPeriodEnd(end);
     job->start();

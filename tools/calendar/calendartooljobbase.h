@@ -10,10 +10,6 @@ namespace Calendar
 {
 class MemoryCalendar;
 }
-namespace Desktop
-{
-class Job;
-}
 
 // The base of the jobs that read calendars (events, free/busy, to-dos). At every call it
 // fetches every item of mimeTypes() from the whole store with its payload, loads their
@@ -33,7 +29,4 @@ protected:
     virtual QStringList mimeTypes() const = 0;
     // The call's success text for the loaded calendar.
     virtual QString textForCalendar(std::shared_ptr<Calendar::MemoryCalendar> calendar) = 0;
-
-private:
-    void slotFetchFinished(Desktop::Job *job);
 };

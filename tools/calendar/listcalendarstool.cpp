@@ -15,7 +15,6 @@ McpProtocolTool ListCalendarsTool::definition() const
 void ListCalendarsTool::execute(McpProtocolServerToolCall *call)
 {
     // The tool takes no arguments; whatever a client sends is ignored.
-    auto *job = new ListCalendarsToolJob(call);
-    job->setToolCall(call);
+    auto *job = ToolJobBase::create<ListCalendarsToolJob>(call);
     job->start();
 }

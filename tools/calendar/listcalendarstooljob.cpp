@@ -1,5 +1,7 @@
 #include "listcalendarstooljob.h"
 
+#include "collectionlisting.h"
+
 #include <corvel/corvelcollectionfetchjob.h>
 
 #include <calendar/calendartypes.h>
@@ -25,16 +27,32 @@ const QList<Kind> &calendarKinds()
     return kinds;
 }
 
-const QStringList &calendarMimeTypes()
+QStringList calendarMimeTypes()
 {
-    static const QStringList types = [] {
-        QStringList list;
+    QStringList list;
+    for (const Kind &kind : calendarKinds()) {
+        list.append(kind.mimeType);
+    }
+    return list;
+}
+
+// " [events, todos]" in the collection's own order of content types; a collection without
+// a calendar type (the folders above the calendars, mail) is not listed.
+std::optional<QString> describeCalendar(const Corvel::Collection &collection)
+{
+    QStringList words;
+    const QStringList types = collection.contentMimeTypes();
+    for (const QString &type : types) {
         for (const Kind &kind : calendarKinds()) {
-            list.append(kind.mimeType);
+            if (type == kind.mimeType) {
+                words.append(kind.word);
+            }
         }
-        return list;
-    }();
-    return types;
+    }
+    if (words.isEmpty()) {
+        return std::nullopt;
+    }
+    return u" [%1]"_s.arg(words.join(u", "_s));
 }
 } // namespace
 
@@ -48,46 +66,7 @@ void ListCalendarsToolJob::doStart()
 {
     auto *job = new Corvel::CollectionFetchJob(Corvel::Collection::root(), Corvel::CollectionFetchJob::Recursive, this);
     job->fetchScope().setContentMimeTypes(calendarMimeTypes());
-    connect(job, &Desktop::Job::result, this, &ListCalendarsToolJob::slotFetchFinished);
-    setRunningJob(job);
-}
-
-void ListCalendarsToolJob::slotFetchFinished(Desktop::Job *job)
-{
-    if (!checkJobResult(job, tr("Calendar fetch failed: %1"))) {
-        return;
-    }
-    const Corvel::Collection::List collections = static_cast<Corvel::CollectionFetchJob *>(job)->collections();
-    QStringList lines;
-    // The store's order. The fetch also returns the folders above the calendars, and a search
-    // collection only shows items stored elsewhere: neither is listed.
-    for (const Corvel::Collection &collection : collections) {
-        if (collection.isVirtual()) {
-            continue;
-        }
-        // In the collection's own order of content types; other types (mail) add nothing.
-        QStringList words;
-        const QStringList types = collection.contentMimeTypes();
-        for (const QString &type : types) {
-            for (const Kind &kind : calendarKinds()) {
-                if (type == kind.mimeType) {
-                    words.append(kind.word);
-                }
-            }
-        }
-        if (words.isEmpty()) {
-            continue;
-        }
-        QString line =
-            u"%1 (id: %2) [%3]"_s.arg(collection.displayName(), QString::number(collection.id()), words.join(u", "_s));
-        if (!collection.rights().testFlag(Corvel::Collection::Right::CanCreateItem)) {
-            line += u" [read-only]"_s;
-        }
-        lines.append(line);
-    }
-    if (lines.isEmpty()) {
-        finish(tr("No calendar found"), false);
-        return;
-    }
-    finish(lines.join(u'\n'), false);
+    runJob(job, tr("Calendar fetch failed: %1"), [this](Corvel::CollectionFetchJob *fetch) {
+        finishWithLines(CollectionListing::lines(fetch->collections(), describeCalendar), tr("No calendar found"));
+    });
 }

@@ -2,11 +2,6 @@
 
 #include <tooljobbase.h>
 
-namespace Desktop
-{
-class Job;
-}
-
 // Fetches the collection tree for calendar_list and prints one line per calendar:
 // "<name> (id: <id>) [events, todos, journals]", with " [read-only]" when it takes no new
 // items.
@@ -19,7 +14,4 @@ public:
 
 protected:
     void doStart() override;
-
-private:
-    void slotFetchFinished(Desktop::Job *job);
 };

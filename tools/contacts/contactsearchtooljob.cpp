@@ -91,27 +91,15 @@ void ContactSearchToolJob::doStart()
     // No limit: every address book, every match.
     job->setQuery(Corvel::ContactSearchJob::Criterion::NameOrEmail, mSearchString,
                   Corvel::ContactSearchJob::Match::Contains);
-    connect(job, &Desktop::Job::result, this, &ContactSearchToolJob::slotSearchFinished);
-    setRunningJob(job);
-}
-
-void ContactSearchToolJob::slotSearchFinished(Desktop::Job *job)
-{
-    if (!checkJobResult(job, tr("Contact search failed: %1"))) {
-        return;
-    }
-    const Corvel::Item::List items = static_cast<Corvel::ContactSearchJob *>(job)->items();
-    QStringList blocks;
-    // The store's order; a payload that no longer reads as a card is skipped, never fatal.
-    for (const Corvel::Item &item : items) {
-        if (!item.hasPayload<Contacts::Addressee>()) {
-            continue;
+    runJob(job, tr("Contact search failed: %1"), [this](Corvel::ContactSearchJob *search) {
+        QStringList blocks;
+        // The store's order; a payload that no longer reads as a card is skipped, never fatal.
+        const Corvel::Item::List items = search->items();
+        for (const Corvel::Item &item : items) {
+            if (item.hasPayload<Contacts::Addressee>()) {
+                blocks.append(contactBlock(item.payload<Contacts::Addressee>(), item.id(), mFields));
+            }
         }
-        blocks.append(contactBlock(item.payload<Contacts::Addressee>(), item.id(), mFields));
-    }
-    if (blocks.isEmpty()) {
-        finish(tr("No contact found for \"%1\"").arg(mSearchString), false);
-        return;
-    }
-    finish(blocks.join(u'\n'), false);
+        finishWithLines(blocks, tr("No contact found for \"%1\"").arg(mSearchString));
+    });
 }

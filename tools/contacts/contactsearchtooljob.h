@@ -4,11 +4,6 @@
 
 #include <QString>
 
-namespace Desktop
-{
-class Job;
-}
-
 // Runs the store's contact search for contact_search and formats one block per contact:
 // the display name, the detail lines asked for, and the item id.
 class ContactSearchToolJob : public ToolJobBase
@@ -40,8 +35,6 @@ protected:
     void doStart() override;
 
 private:
-    void slotSearchFinished(Desktop::Job *job);
-
     QString mSearchString;
     ContactFields mFields = ContactField::All;
 };

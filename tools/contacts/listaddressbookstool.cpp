@@ -16,7 +16,6 @@ McpProtocolTool ListAddressBooksTool::definition() const
 void ListAddressBooksTool::execute(McpProtocolServerToolCall *call)
 {
     // The tool takes no arguments; whatever a client sends is ignored.
-    auto *job = new ListAddressBooksToolJob(call);
-    job->setToolCall(call);
+    auto *job = ToolJobBase::create<ListAddressBooksToolJob>(call);
     job->start();
 }

@@ -2,11 +2,6 @@
 
 #include <tooljobbase.h>
 
-namespace Desktop
-{
-class Job;
-}
-
 // Fetches the collection tree for contact_list_address_books and prints one line per
 // address book: "<name> (id: <id>)", with " [read-only]" when no contact can be created.
 class ListAddressBooksToolJob : public ToolJobBase
@@ -18,7 +13,4 @@ public:
 
 protected:
     void doStart() override;
-
-private:
-    void slotFetchFinished(Desktop::Job *job);
 };

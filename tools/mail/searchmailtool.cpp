@@ -2,10 +2,9 @@
 
 #include "searchmailtooljob.h"
 
+#include <argumentwords.h>
 #include <mcpprotocol/mcpprotocolservertoolarguments.h>
 #include <toolarguments.h>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -14,31 +13,20 @@ namespace
 constexpr qint64 sMaximumLimit = 100;
 constexpr qint64 sDefaultLimit = 20;
 
-// The argument words of the fields, in the order the schema lists them.
-struct FieldWord
-{
-    QLatin1StringView word;
-    SearchMailToolJob::MailSearchField field;
-};
+using Field = SearchMailToolJob::MailSearchField;
 
-constexpr FieldWord sFieldWords[] = {
-    {QLatin1StringView("all"), SearchMailToolJob::MailSearchField::All},
-    {QLatin1StringView("subject"), SearchMailToolJob::MailSearchField::Subject},
-    {QLatin1StringView("from"), SearchMailToolJob::MailSearchField::From},
-    {QLatin1StringView("to"), SearchMailToolJob::MailSearchField::To},
-    {QLatin1StringView("body"), SearchMailToolJob::MailSearchField::Body},
+// The argument words of the fields, in the order the schema lists them.
+const ArgumentWords<Field> sFieldWords{
+    {"all"_L1, Field::All}, {"subject"_L1, Field::Subject}, {"from"_L1, Field::From},
+    {"to"_L1, Field::To},   {"body"_L1, Field::Body},
 };
 } // namespace
 
 McpProtocolTool SearchMailTool::definition() const
 {
-    QStringList words;
-    for (const FieldWord &entry : sFieldWords) {
-        words.append(entry.word);
-    }
     QJsonObject properties;
     properties.insert(u"query"_s, schemaProperty(u"string"_s, u"Text to search for"_s));
-    properties.insert(u"field"_s, schemaEnumProperty(words, u"Mail field to search in (default all)"_s));
+    properties.insert(u"field"_s, schemaEnumProperty(sFieldWords.words(), u"Mail field to search in (default all)"_s));
     properties.insert(u"limit"_s,
                       schemaProperty(u"integer"_s, u"Maximum number of mails to return, from 1 to 100 (default 20)"_s));
     McpProtocolTool tool = createTool(
@@ -56,18 +44,17 @@ void SearchMailTool::execute(McpProtocolServerToolCall *call)
         return;
     }
 
-    SearchMailToolJob::MailSearchField field = SearchMailToolJob::MailSearchField::All;
+    Field field = Field::All;
     const QJsonValue fieldValue = call->arguments().value(u"field"_s);
     if (fieldValue.isString()) {
         // Exactly one of the words: no trimming, no case folding.
         const QString word = fieldValue.toString();
-        const auto match = std::find_if(std::begin(sFieldWords), std::end(sFieldWords),
-                                        [&](const FieldWord &entry) { return word == entry.word; });
-        if (match == std::end(sFieldWords)) {
+        const std::optional<Field> match = sFieldWords.value(word);
+        if (!match) {
             call->finishWithText(tr("Unknown mail field: %1").arg(word), true);
             return;
         }
-        field = match->field;
+        field = *match;
     } else if (McpProtocolServerToolArguments::isProvided(fieldValue)) {
         ToolArguments::finishWithArgumentError(call, tr("Argument field must be a string"));
         return;
@@ -79,8 +66,7 @@ void SearchMailTool::execute(McpProtocolServerToolCall *call)
         return;
     }
 
-    auto *job = new SearchMailToolJob(call);
-    job->setToolCall(call);
+    auto *job = ToolJobBase::create<SearchMailToolJob>(call);
     job->setQuery(*query);
     job->setField(field);
     job->setLimit(int(*limit));

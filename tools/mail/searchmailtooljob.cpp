@@ -118,40 +118,28 @@ void SearchMailToolJob::doStart()
     // The header block is all a block shows; the body stays in the store.
     job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
     job->fetchScope().setAncestorRetrieval(Corvel::ItemFetchScope::AncestorRetrieval::Parent);
-    connect(job, &Desktop::Job::result, this, &SearchMailToolJob::slotSearchFinished);
-    setRunningJob(job);
-}
-
-void SearchMailToolJob::slotSearchFinished(Desktop::Job *job)
-{
-    if (!checkJobResult(job, tr("Mail search failed: %1"))) {
-        return;
-    }
-    const Corvel::Item::List items = static_cast<Corvel::ItemSearchJob *>(job)->items();
-    QList<MailBlock> blocks;
-    blocks.reserve(items.size());
-    for (const Corvel::Item &item : items) {
-        // An item whose payload is gone is skipped, never fatal.
-        if (!item.hasPayload<Mime::Message>()) {
-            continue;
+    runJob(job, tr("Mail search failed: %1"), [this](Corvel::ItemSearchJob *search) {
+        QList<MailBlock> blocks;
+        const Corvel::Item::List items = search->items();
+        blocks.reserve(items.size());
+        for (const Corvel::Item &item : items) {
+            // An item whose payload is gone is skipped, never fatal.
+            if (item.hasPayload<Mime::Message>()) {
+                blocks.append(mailBlock(item, item.payload<Mime::Message>()));
+            }
         }
-        blocks.append(mailBlock(item, item.payload<Mime::Message>()));
-    }
-    if (blocks.isEmpty()) {
-        finish(tr("No mail found for \"%1\"").arg(mQuery), false);
-        return;
-    }
-    // Latest first; a null date sorts before every valid one, so undated mails come last.
-    // Stable, so that mails of one date keep the store's order.
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const MailBlock &a, const MailBlock &b) { return b.date < a.date; });
-    if (blocks.size() > mLimit) {
-        blocks.resize(mLimit);
-    }
-    QStringList texts;
-    texts.reserve(blocks.size());
-    for (const MailBlock &block : std::as_const(blocks)) {
-        texts.append(block.text);
-    }
-    finish(texts.join(u'\n'), false);
+        // Latest first; a null date sorts before every valid one, so undated mails come
+        // last. Stable, so that mails of one date keep the store's order.
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const MailBlock &a, const MailBlock &b) { return b.date < a.date; });
+        if (blocks.size() > mLimit) {
+            blocks.resize(mLimit);
+        }
+        QStringList texts;
+        texts.reserve(blocks.size());
+        for (const MailBlock &block : std::as_const(blocks)) {
+            texts.append(block.text);
+        }
+        finishWithLines(texts, tr("No mail found for \"%1\"").arg(mQuery));
+    });
 }

@@ -4,11 +4,6 @@
 
 #include <QString>
 
-namespace Desktop
-{
-class Job;
-}
-
 // Runs the store's mail search for mail_search and formats one block per mail: the
 // subject, the From, To, Cc and Date lines that the mail has, its folder and its item id;
 // newest first.
@@ -42,8 +37,6 @@ protected:
     void doStart() override;
 
 private:
-    void slotSearchFinished(Desktop::Job *job);
-
     QString mQuery;
     MailSearchField mField = MailSearchField::All;
     int mLimit = 20;
