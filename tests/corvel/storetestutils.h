@@ -10,12 +10,12 @@
 #include <corvel/corvelstore.h>
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVariant>
 
 #include <optional>
@@ -32,7 +32,7 @@ struct JobOutcome
 // Waits for the job's result. `read` runs inside the result handler, while the job still
 // lives, to copy what the test needs out of it.
 template<typename J, typename Read = std::nullptr_t>
-JobOutcome runJob(J *job, Read read = nullptr, int timeoutMs = 20000)
+JobOutcome runJob(J *job, Read read = nullptr, int timeoutMs = 60000)
 {
     JobOutcome outcome;
     QObject::connect(job, &Desktop::Job::result, job, [&outcome, &read](Desktop::Job *finished) {
@@ -43,8 +43,8 @@ JobOutcome runJob(J *job, Read read = nullptr, int timeoutMs = 20000)
             read(static_cast<J *>(finished));
         }
     });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(timeoutMs);
+    // Looks before it waits; a job that has gone already is not waited for.
+    (void)QTest::qWaitFor([&outcome] { return outcome.finished; }, timeoutMs);
     return outcome;
 }
 

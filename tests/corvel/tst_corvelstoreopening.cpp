@@ -1,6 +1,7 @@
 // Opening the store file: the first open creates it with its default collections, a file
-// that is no usable store stays untouched, a locked database fails in time, and several
-// processes share one store.
+// that is no usable store stays untouched, a locked database fails in time (and not
+// before), several processes share one store, and many connections and processes that open
+// one new store at the same moment all find it made.
 
 #include "storefirstcalls.h"
 #include "storetestutils.h"
@@ -200,8 +201,9 @@ void TestCorvelStoreOpening::twoProcessesWriteOneStore()
     for (const QString &tag : {u"first"_s, u"second"_s}) {
         auto *process = new QProcess(this);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(writer, {QString::number(inbox.id()), QString::number(PerWriter), tag, mPath});
-        QVERIFY(process->waitForStarted());
+        QVERIFY2(
+            TestProcess::start(*process, writer, {QString::number(inbox.id()), QString::number(PerWriter), tag, mPath}),
+            qPrintable(process->errorString()));
         processes << process;
     }
     // This process writes at the same time.
@@ -216,7 +218,7 @@ void TestCorvelStoreOpening::twoProcessesWriteOneStore()
         }
     }
     for (QProcess *process : std::as_const(processes)) {
-        QVERIFY(process->waitForFinished(60000));
+        QVERIFY(TestProcess::finish(*process));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
     }
@@ -247,12 +249,11 @@ void TestCorvelStoreOpening::newStoreOpensUnderRace()
     for (int i = 0; i < Processes; ++i) {
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(opener, {});
-        QVERIFY2(process->waitForStarted(), qPrintable(process->errorString()));
+        QVERIFY2(TestProcess::start(*process, opener), qPrintable(process->errorString()));
         processes.push_back(std::move(process));
     }
     for (const auto &process : processes) {
-        QCOMPARE(readLineFrom(*process), QByteArray("ready"));
+        QCOMPARE(TestProcess::readLine(*process), QByteArray("ready"));
     }
 
     for (int round = 0; round < Rounds; ++round) {
@@ -267,7 +268,7 @@ void TestCorvelStoreOpening::newStoreOpensUnderRace()
         const QStringList errors = runFirstCalls();
         QVERIFY2(errors.isEmpty(), qPrintable(u"round %1: %2"_s.arg(round).arg(errors.join(u" | "_s))));
         for (const auto &process : processes) {
-            const QByteArray answer = readLineFrom(*process);
+            const QByteArray answer = TestProcess::readLine(*process);
             QVERIFY2(answer == "ok", qPrintable(u"round %1: %2"_s.arg(round).arg(QString::fromUtf8(answer))));
         }
         RawConnection raw(path);
@@ -279,7 +280,7 @@ void TestCorvelStoreOpening::newStoreOpensUnderRace()
 
     for (const auto &process : processes) {
         process->closeWriteChannel();
-        QVERIFY(finishProcess(*process));
+        QVERIFY(TestProcess::finish(*process));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
         QCOMPARE(process->exitCode(), 0);
     }
@@ -288,8 +289,8 @@ void TestCorvelStoreOpening::newStoreOpensUnderRace()
 void TestCorvelStoreOpening::busyNewStoreWaitsBeforeItFails_data()
 {
     QTest::addColumn<QStringList>("hold");
-    // A write lock held while this process switches the new file to its journal mode:
-    // SQLite answers that at once, without waiting, when it is taken as the switch starts.
+    // Another writer keeps the store from being made; a reader keeps it from being
+    // committed. SQLite answers some of these at once, without waiting.
     QTest::newRow("another writer") << QStringList{u"BEGIN IMMEDIATE"_s};
     QTest::newRow("another reader") << QStringList{u"BEGIN"_s, u"SELECT count(*) FROM sqlite_master"_s};
 }

@@ -2,6 +2,8 @@
 
 // Running corvelctl the way users do: a separate process on a store of the test's own.
 
+#include "testprocess.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ protected:
         process.setWorkingDirectory(mDir->path());
         process.start(qEnvironmentVariable("CORVEL_BUILD_DIR") + QStringLiteral("/bin/corvelctl"), arguments);
         Run run;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        if (!TestProcess::finish(process, 120000) || process.exitStatus() != QProcess::NormalExit) {
             qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString()
                        << process.readAllStandardError();
             return run;
