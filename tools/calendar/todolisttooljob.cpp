@@ -16,32 +16,33 @@ constexpr qsizetype MaxLines = 200;
 // Where an undefined priority sorts: after the lowest defined one (9).
 constexpr int UndefinedPriorityRank = 10;
 
-int priorityRank(const Calendar::Todo &todo)
+// A to-do with what the order needs, read once: reading a due date resolves its zone.
+struct Entry
 {
-    const int priority = todo.priority();
-    return priority == 0 ? UndefinedPriorityRank : priority;
-}
+    Calendar::Todo todo;
+    QDateTime due;
+    int priorityRank = UndefinedPriorityRank;
+};
 
 // The most pressing first: a due date before none, the earlier due date first, then the
 // higher priority.
-bool isMorePressing(const Calendar::Todo &a, const Calendar::Todo &b)
+bool isMorePressing(const Entry &a, const Entry &b)
 {
-    const QDateTime dueA = a.dtDue();
-    const QDateTime dueB = b.dtDue();
-    if (dueA.isValid() != dueB.isValid()) {
-        return dueA.isValid();
+    if (a.due.isValid() != b.due.isValid()) {
+        return a.due.isValid();
     }
-    if (dueA.isValid() && dueA != dueB) {
-        return dueA < dueB;
+    if (a.due.isValid() && a.due != b.due) {
+        return a.due < b.due;
     }
-    return priorityRank(a) < priorityRank(b);
+    return a.priorityRank < b.priorityRank;
 }
 
-QString todoLine(const Calendar::Todo &todo)
+QString todoLine(const Entry &entry)
 {
+    const Calendar::Todo &todo = entry.todo;
     const bool completed = todo.isCompleted();
     QStringList details;
-    const QDateTime due = todo.dtDue();
+    const QDateTime &due = entry.due;
     if (due.isValid()) {
         details.append(u"due "_s +
                        (todo.allDay() ? due.date().toString(Qt::ISODate) : CalendarHelpers::formatDateTime(due)));
@@ -81,31 +82,34 @@ QStringList TodoListToolJob::mimeTypes() const
 QString TodoListToolJob::textForCalendar(std::shared_ptr<Calendar::MemoryCalendar> calendar)
 {
     const QDate limit = QDate::currentDate().addDays(mDueWithinDays);
-    QList<Calendar::Todo> todos = calendar->todos();
-    todos.removeIf([&](const Calendar::Todo &todo) {
+    const QList<Calendar::Todo> todos = calendar->todos();
+    QList<Entry> entries;
+    entries.reserve(todos.size());
+    for (const Calendar::Todo &todo : todos) {
         if (!mIncludeCompleted && todo.isCompleted()) {
-            return true;
+            continue;
         }
-        if (mDueWithinDays > 0) {
-            const QDateTime due = todo.dtDue();
-            // Overdue ones stay: they are the most pressing of all.
-            return !due.isValid() || due.toLocalTime().date() > limit;
+        const QDateTime due = todo.dtDue();
+        // Overdue ones stay: they are the most pressing of all.
+        if (mDueWithinDays > 0 && (!due.isValid() || due.toLocalTime().date() > limit)) {
+            continue;
         }
-        return false;
-    });
-    if (todos.isEmpty()) {
+        const int priority = todo.priority();
+        entries.append({todo, due, priority == 0 ? UndefinedPriorityRank : priority});
+    }
+    if (entries.isEmpty()) {
         return tr("No to-do found");
     }
-    std::sort(todos.begin(), todos.end(), isMorePressing);
+    std::sort(entries.begin(), entries.end(), isMorePressing);
 
     QStringList lines;
-    lines.reserve(qMin(todos.size(), MaxLines + 1));
-    for (const Calendar::Todo &todo : std::as_const(todos)) {
+    lines.reserve(qMin(entries.size(), MaxLines + 1));
+    for (const Entry &entry : std::as_const(entries)) {
         if (lines.size() == MaxLines) {
-            lines.append(u"... and %1 more to-dos"_s.arg(todos.size() - MaxLines));
+            lines.append(u"... and %1 more to-dos"_s.arg(entries.size() - MaxLines));
             break;
         }
-        lines.append(todoLine(todo));
+        lines.append(todoLine(entry));
     }
     return lines.join(u'\n');
 }
