@@ -254,6 +254,52 @@ private Q_SLOTS:
                  component(old, old.root(), ICAL_VEVENT_COMPONENT, 1));
     }
 
+    // A real-world invitation (an override with attendees, a recurrence by periods, a zone
+    // that is no IANA name, and many properties of the program that sent it): after an
+    // update, every property but the changed ones reads as before, and so does its zone.
+    void corpusEvent()
+    {
+        const QString path = qEnvironmentVariable("CORVEL_SOURCE_DIR") +
+            u"/../shared/corpora/ics/python-icalendar/calendars/"
+            "issue_156_RDATE_with_PERIOD_TZID_khal_2.ics"_s;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            QSKIP("the corpora are not there (../shared/corpora)");
+        }
+        const QByteArray original = file.readAll();
+        const Corvel::Item stored = storePayload(original, personalCalendar());
+        QVERIFY(stored.isValid());
+        UpdateIncidenceTool tool;
+        const CallResult result =
+            callTool(tool, {{u"id"_s, stored.id()}, {u"summary"_s, u"Jour fixe"_s}, {u"location"_s, u"Room 4"_s}});
+        QCOMPARE(result.text, u"Event \"Jour fixe\" updated (item id: %1)"_s.arg(stored.id()));
+
+        const ParsedPayload old(original);
+        const ParsedPayload changed(fetchItem(stored.id()).payloadData());
+        QVERIFY(old.main() && changed.main());
+        const QList<icalproperty_kind> changing{ICAL_SUMMARY_PROPERTY, ICAL_LOCATION_PROPERTY, ICAL_SEQUENCE_PROPERTY,
+                                                ICAL_LASTMODIFIED_PROPERTY, ICAL_DTSTAMP_PROPERTY};
+        auto untouched = [&](const ParsedPayload &payload) {
+            QStringList lines;
+            for (icalproperty *p = icalcomponent_get_first_property(payload.main(), ICAL_ANY_PROPERTY); p;
+                 p = icalcomponent_get_next_property(payload.main(), ICAL_ANY_PROPERTY)) {
+                if (!changing.contains(icalproperty_isa(p))) {
+                    lines.append(ParsedPayload::lineOf(p));
+                }
+            }
+            return lines;
+        };
+        const QStringList before = untouched(old);
+        QVERIFY(before.size() > 20);
+        QCOMPARE(untouched(changed), before);
+        QCOMPARE(changed.line(ICAL_SUMMARY_PROPERTY), u"SUMMARY:Jour fixe"_s);
+        QCOMPARE(changed.line(ICAL_LOCATION_PROPERTY), u"LOCATION:Room 4"_s);
+        QCOMPARE(changed.line(ICAL_SEQUENCE_PROPERTY), u"SEQUENCE:1"_s);
+        // The start still names the sender's zone, and the object still defines it.
+        QVERIFY(icalcomponent_get_timezone(changed.root(), "Western/Central Europe"));
+        QCOMPARE(changed.instant(ICAL_DTSTART_PROPERTY), old.instant(ICAL_DTSTART_PROPERTY));
+    }
+
     void refusedAfterReading_data()
     {
         QTest::addColumn<QByteArray>("component");
