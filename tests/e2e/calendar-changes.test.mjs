@@ -167,4 +167,26 @@ describe('changing calendar tools', { skip, timeout }, () => {
             isError: false,
         });
     });
+
+    test('a server whose zone has no name writes UTC', async (t) => {
+        const sandbox = await Sandbox.create(t);
+        sandbox.writeConfig('corvelmcpprotocolrc', { General: { AskModify: 'false' } });
+        // A POSIX rule of three hours east: no IANA name, so no VTIMEZONE can be written for it.
+        const server = await sandbox.startServer({ env: { TZ: '<+03>-3' } });
+        const client = await sandbox.connect(server.url);
+        const created = await client.callTool({
+            name: 'calendar_create_event',
+            arguments: { summary: 'Call', start: '2026-10-14T10:00' },
+        });
+        assert.equal(created.isError, false, textOf(created));
+        const events = await client.callTool({ name: 'calendar_events', arguments: { start: '2026-10-14' } });
+        assert.match(textOf(events), /^2026-10-14 10:00 - 11:00: Call \(id: \d+\)$/);
+
+        const exported = await corvelctl(sandbox, 'export', '--collection', '2');
+        assert.equal(exported.code, 0, exported.stderr);
+        const [call] = components(exported.stdout, 'VEVENT');
+        assert.ok(call.includes('DTSTART:20261014T070000Z'), call.join('\n'));
+        assert.ok(call.includes('DTEND:20261014T080000Z'), call.join('\n'));
+        assert.deepEqual(components(exported.stdout, 'VTIMEZONE'), []);
+    });
 });
