@@ -50,6 +50,22 @@ inline Corvel::Collection personalCalendar()
     return found;
 }
 
+// An event in a calendar of its own whose items clients may read but not change, stored
+// as the store's owner would; an invalid item on failure.
+inline Corvel::Item storeInReadOnlyCalendar(const QByteArray &payload)
+{
+    const Corvel::Collection calendar =
+        createCollection(QStringLiteral("Read-only"), Corvel::Collection::root(), {QString(Calendar::EventMimeType)},
+                         Corvel::Collection::Right::ReadOnly, false, QStringLiteral("corvel_calendar"));
+    Corvel::Item item{QString(Calendar::EventMimeType)};
+    item.setPayloadData(payload);
+    Corvel::Item created;
+    auto *job = new Corvel::ItemCreateJob(item, calendar);
+    job->setIgnoreCollectionRights(true);
+    runStoreJob<Corvel::ItemCreateJob>(job, [&](Corvel::ItemCreateJob *done) { created = done->item(); });
+    return created;
+}
+
 // The item as the store holds it now, with its payload; an invalid item when it is gone.
 inline Corvel::Item fetchItem(Corvel::Item::Id id)
 {

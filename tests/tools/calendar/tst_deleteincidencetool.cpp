@@ -87,6 +87,19 @@ private Q_SLOTS:
         QVERIFY(missing.isError);
     }
 
+    void readOnlyCalendar()
+    {
+        const Corvel::Item item =
+            storeInReadOnlyCalendar(calendarObject("BEGIN:VEVENT\nUID:fixed\nDTSTAMP:20310101T000000Z\nSUMMARY:Fixed\n"
+                                                   "DTSTART;VALUE=DATE:20311014\nEND:VEVENT\n"));
+        QVERIFY(item.isValid());
+        DeleteIncidenceTool tool;
+        const CallResult result = callTool(tool, {{u"id"_s, item.id()}});
+        QVERIFY2(result.text.startsWith(u"Incidence deletion failed: "_s), qPrintable(result.text));
+        QVERIFY(result.isError);
+        QVERIFY(fetchItem(item.id()).isValid());
+    }
+
     void argumentErrors_data()
     {
         QTest::addColumn<QJsonObject>("arguments");

@@ -359,6 +359,19 @@ private Q_SLOTS:
         QCOMPARE(item.payloadData(), stored.payloadData());
     }
 
+    void readOnlyCalendar()
+    {
+        const Corvel::Item item =
+            storeInReadOnlyCalendar(calendarObject("BEGIN:VEVENT\nUID:fixed\nDTSTAMP:20310101T000000Z\nSUMMARY:Fixed\n"
+                                                   "DTSTART;VALUE=DATE:20311014\nEND:VEVENT\n"));
+        QVERIFY(item.isValid());
+        UpdateIncidenceTool tool;
+        const CallResult result = callTool(tool, {{u"id"_s, item.id()}, {u"summary"_s, u"Changed"_s}});
+        QVERIFY2(result.text.startsWith(u"Incidence modification failed: "_s), qPrintable(result.text));
+        QVERIFY(result.isError);
+        QCOMPARE(fetchItem(item.id()).payloadData(), item.payloadData());
+    }
+
     void notAnIncidence()
     {
         Corvel::Item contact = storePayload("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nN:;Ann;;;\r\nEND:VCARD\r\n",
