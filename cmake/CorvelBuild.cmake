@@ -29,16 +29,23 @@ function(corvel_add_subdirectories)
     endforeach()
 endfunction()
 
-# corvel_add_library(<target> [INCLUDE_PREFIX <prefix>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
-# A static library. With INCLUDE_PREFIX, the library exports an include root of its own:
+# corvel_add_library(<target> [SHARED] [INCLUDE_PREFIX <prefix>] SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
+# A static library, or with SHARED a shared one: a library whose classes are met on both
+# sides of a plug-in boundary must exist once in the process, or qobject_cast and the
+# meta-object system see two different classes of one name. With INCLUDE_PREFIX, the
+# library exports an include root of its own:
 # users write <prefix/header.h> for its public headers, and its private (*_p.h) headers are
 # out of reach unless a target asks for them with corvel_use_private_headers(). The root
 # holds one forwarding header per header of the source folder, made at configure time, so
 # that sources and headers stay side by side. Without INCLUDE_PREFIX the source folder
 # itself is the include path (the program's own layers, test helpers).
 function(corvel_add_library target)
-    cmake_parse_arguments(ARG "" "INCLUDE_PREFIX" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-    add_library(${target} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "SHARED" "INCLUDE_PREFIX" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+    if(ARG_SHARED)
+        add_library(${target} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${target} STATIC ${ARG_SOURCES})
+    endif()
     if(ARG_INCLUDE_PREFIX)
         set(public_root ${CMAKE_BINARY_DIR}/include/${target})
         set(private_root ${CMAKE_BINARY_DIR}/include/${target}_private)

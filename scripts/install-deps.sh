@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-httpserver-dev qt6-websockets-dev
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins
     libqt6sql6-sqlite libgl-dev
-    libical-dev libgmime-3.0-dev libxml2-dev qtkeychain-qt6-dev libsqlite3-dev sqlite3
+    libical-dev libicu-dev libgmime-3.0-dev libxml2-dev qtkeychain-qt6-dev libsqlite3-dev sqlite3
     dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools tzdata
 )
 

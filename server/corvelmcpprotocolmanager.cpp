@@ -1,5 +1,6 @@
 #include "corvelmcpprotocolmanager.h"
 
+#include "corvelmcpprotocol_debug.h"
 #include "corvelmcpprotocolconfig.h"
 #include "toolbase.h"
 #include "tooltable.h"
@@ -51,7 +52,11 @@ bool CorvelMcpProtocolManager::startServer(const QString &url)
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(url, QUrl::TolerantMode));
         setSettings(settings);
-        start();
+        if (!start()) {
+            // Nothing can mend it: a reload leaves a URL from the command line alone.
+            qCCritical(CORVELMCPPROTOCOL_LOG).noquote()
+                << "Cannot serve at" << settings.serverUrl().toString() << "given by --url:" << errorString();
+        }
         return true;
     }
     if (!isEnabled(openConfig())) {
@@ -67,7 +72,11 @@ void CorvelMcpProtocolManager::loadSettingsAndStart()
     // The configuration object must stay alive until the settings have been read.
     McpProtocolServerUtils::loadSettings(config->cascade(), this, [this, config](const McpProtocolSettings &settings) {
         setSettings(settings);
-        start();
+        if (!start()) {
+            qCWarning(CORVELMCPPROTOCOL_LOG).noquote()
+                << "Cannot serve at" << settings.serverUrl().toString() << ":" << errorString()
+                << "- waiting for a reload with settings that can be served";
+        }
     });
 }
 

@@ -13,7 +13,9 @@ public:
     ~CorvelMcpProtocolManager() override;
 
     // Starts serving at url when it is not empty (the configuration is then ignored for
-    // good), else from the configuration when it says Enabled. False when disabled.
+    // good), else from the configuration when it says Enabled. False when disabled. With a
+    // url, whether it is served is known on return (isListening()); from the configuration,
+    // a failure is logged and the server waits for a reload.
     bool startServer(const QString &url);
 
     // Loads the server settings from the configuration file and starts once they arrive.

@@ -41,8 +41,14 @@ int main(int argc, char **argv)
     const Desktop::DBusService service(Desktop::DBusService::StartupOption::Unique);
 
     CorvelMcpProtocolManager manager;
-    if (!manager.startServer(parser.value(urlOption))) {
+    const QString url = parser.value(urlOption);
+    if (!manager.startServer(url)) {
         return 0;
+    }
+    // A URL from the command line that cannot be served stays so (reload ignores it): end
+    // instead of holding the bus name while serving nothing. The reason is in the log.
+    if (!url.isEmpty() && !manager.isListening()) {
+        return 1;
     }
 
     // A stopped service leaves its event loop like a disabled one, so that everything it

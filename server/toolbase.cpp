@@ -2,10 +2,10 @@
 
 #include "corvelmcpprotocol_debug.h"
 #include "corvelmcpprotocolconfig.h"
+#include "toolmeta.h"
 
 #include <desktop/desktopconfig.h>
 #include <desktop/desktopnotification.h>
-#include <mcpprotocol/mcpprotocolcommonutils.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -256,6 +256,22 @@
     </message>
 </context>
 <context>
+    <name>CorvelMCPServerConfigurationModule</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Aktiviert</translation>
+    </message>
+    <message>
+        <source>Ask confirmation before running tools which modify data</source>
+        <comment>@option:check</comment>
+        <translation>Vor dem Ausführen von Werkzeugen, die Daten ändern, um Bestätigung bitten</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved: the file %1 cannot be written.</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden: Die Datei %1 kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
     <name>CorvelMcpProtocolManager</name>
     <message>
         <source>Manage information from Corvel</source>
@@ -381,6 +397,21 @@
     </message>
 </context>
 <context>
+    <name>Desktop::PluginFactory</name>
+    <message>
+        <source>%1 is not a plug-in of this desktop</source>
+        <translation>%1 ist kein Modul dieser Arbeitsumgebung</translation>
+    </message>
+    <message>
+        <source>%1 has no plug-in factory</source>
+        <translation>%1 hat keine Modulfabrik</translation>
+    </message>
+    <message>
+        <source>%1 offers no %2</source>
+        <translation>%1 bietet kein %2 an</translation>
+    </message>
+</context>
+<context>
     <name>FreeBusyTool</name>
     <message>
         <source>Free/Busy</source>
@@ -439,6 +470,53 @@
     </message>
 </context>
 <context>
+    <name>McpProtocolServerConfigureWidget</name>
+    <message>
+        <source>Enter the URL where the server listens, such as %1</source>
+        <translation>Geben Sie die Adresse ein, unter der der Server lauscht, zum Beispiel %1</translation>
+    </message>
+    <message>
+        <source>The port must be a number from 1 to 65535</source>
+        <translation>Der Port muss eine Zahl von 1 bis 65535 sein</translation>
+    </message>
+    <message>
+        <source>This is not a valid URL</source>
+        <translation>Dies ist keine gültige Adresse</translation>
+    </message>
+    <message>
+        <source>The URL must begin with http://</source>
+        <translation>Die Adresse muss mit http:// beginnen</translation>
+    </message>
+    <message>
+        <source>The URL must name a host</source>
+        <translation>Die Adresse muss einen Rechner nennen</translation>
+    </message>
+    <message>
+        <source>The host must be an IP address or localhost</source>
+        <translation>Der Rechner muss eine IP-Adresse oder localhost sein</translation>
+    </message>
+    <message>
+        <source>The URL must name a port, such as :%1</source>
+        <translation>Die Adresse muss einen Port nennen, zum Beispiel :%1</translation>
+    </message>
+    <message>
+        <source>Line %1: &quot;%2&quot; is not an origin such as https://client.example or http://host:8080</source>
+        <translation>Zeile %1: „%2“ ist kein Ursprung wie https://client.example oder http://host:8080</translation>
+    </message>
+    <message>
+        <source>Server &amp;URL:</source>
+        <translation>Server-&amp;Adresse:</translation>
+    </message>
+    <message>
+        <source>Allowed &amp;origins:</source>
+        <translation>Erlaubte &amp;Ursprünge:</translation>
+    </message>
+    <message>
+        <source>One origin per line, such as https://client.example. Local origins are always accepted.</source>
+        <translation>Ein Ursprung pro Zeile, zum Beispiel https://client.example. Lokale Ursprünge werden immer angenommen.</translation>
+    </message>
+</context>
+<context>
     <name>SearchMailTool</name>
     <message>
         <source>Search Mail</source>
@@ -470,6 +548,45 @@
     <message>
         <source>No mail found for &quot;%1&quot;</source>
         <translation>Keine E-Mail gefunden für „%1“</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Shows and changes the settings of the Corvel programs</source>
+        <translation>Zeigt und ändert die Einstellungen der Corvel-Programme</translation>
+    </message>
+    <message>
+        <source>Show only the settings module of this id</source>
+        <translation>Nur das Einstellungsmodul mit dieser Kennung anzeigen</translation>
+    </message>
+    <message>
+        <source>Give at most one module id.</source>
+        <translation>Geben Sie höchstens eine Modulkennung an.</translation>
+    </message>
+    <message>
+        <source>No settings module &quot;%1&quot; was found in %2</source>
+        <translation>In %2 wurde kein Einstellungsmodul „%1“ gefunden</translation>
+    </message>
+    <message>
+        <source>No settings modules were found in %1.</source>
+        <translation>In %1 wurden keine Einstellungsmodule gefunden.</translation>
+    </message>
+    <message>
+        <source>This settings module could not be loaded: %1</source>
+        <translation>Dieses Einstellungsmodul konnte nicht geladen werden: %1</translation>
+    </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>Nicht gespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>The settings of &quot;%1&quot; have been changed. Apply the changes or discard them?</source>
+        <translation>Die Einstellungen von „%1“ wurden geändert. Sollen die Änderungen übernommen oder verworfen werden?</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "vcardimporter.h"
 
 #include "ctlstore.h"
+#include "vcardgroupimport.h"
 
 #include <corvel/corvelitemcreatejob.h>
 
@@ -53,11 +54,19 @@ ImportResult VCardImporter::import(const QString &path, const Corvel::Collection
         return result;
     }
 
+    // Group cards become contact groups, stored after the contacts, among which their
+    // members may be.
+    const auto [contacts, groups] = partGroupCards(parsed.addressees, path, collection, result);
+    if (contacts.isEmpty()) {
+        importVCardGroups(groups, path, collection, result);
+        return result;
+    }
+
     // Writing the payloads is a good part of the work and each card is on its own: spread
     // it over the cores. The items keep the parsed contact, so the store indexes without
     // parsing again.
     const Corvel::Item::List items =
-        QtConcurrent::blockingMapped<Corvel::Item::List>(parsed.addressees, [](const Contacts::Addressee &contact) {
+        QtConcurrent::blockingMapped<Corvel::Item::List>(contacts, [](const Contacts::Addressee &contact) {
             Corvel::Item item(Contacts::Addressee::mimeType());
             item.setPayload(contact);
             return item;
@@ -72,6 +81,7 @@ ImportResult VCardImporter::import(const QString &path, const Corvel::Collection
         return result;
     }
     result.imported = items.size();
+    importVCardGroups(groups, path, collection, result);
     return result;
 }
 } // namespace CorvelCtl

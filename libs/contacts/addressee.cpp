@@ -3,12 +3,11 @@
 #include "address.h"
 #include "email.h"
 #include "emailaddress.h"
+#include "nameparser_p.h"
 #include "phonenumber.h"
 #include "vcarddate_p.h"
 #include "vcardproperty.h"
 #include "vcardtext_p.h"
-
-#include <QSet>
 
 #include <algorithm>
 
@@ -18,7 +17,7 @@ namespace Contacts
 {
 namespace
 {
-enum NamePart { FamilyName, GivenName, AdditionalName, Prefix, Suffix, NamePartCount };
+using enum NameParser::Part;
 
 // Where a property we add goes when the contact has none of its kind yet: the usual order
 // of vCard writers, so that a new contact reads naturally.
@@ -29,98 +28,6 @@ int rank(const QString &name)
         u"TEL"_s, u"ADR"_s, u"BDAY"_s,     u"CATEGORIES"_s, u"NOTE"_s,  u"UID"_s,
     };
     return int(order.indexOf(name));
-}
-
-QString normalisedToken(const QString &token)
-{
-    QString lower = token.toLower();
-    while (lower.endsWith(u'.') || lower.endsWith(u',')) {
-        lower.chop(1);
-    }
-    return lower;
-}
-
-bool isPrefix(const QString &token)
-{
-    static const QSet<QString> prefixes = {
-        u"mr"_s,  u"mrs"_s,  u"ms"_s,  u"miss"_s, u"mx"_s,   u"dr"_s,   u"prof"_s,
-        u"sir"_s, u"dame"_s, u"rev"_s, u"fr"_s,   u"herr"_s, u"frau"_s,
-    };
-    return prefixes.contains(normalisedToken(token));
-}
-
-bool isSuffix(const QString &token)
-{
-    static const QSet<QString> suffixes = {
-        u"jr"_s, u"sr"_s, u"ii"_s, u"iii"_s, u"iv"_s, u"phd"_s, u"ph.d"_s, u"md"_s, u"m.d"_s, u"esq"_s, u"mba"_s,
-    };
-    return suffixes.contains(normalisedToken(token));
-}
-
-bool isParticle(const QString &token)
-{
-    static const QSet<QString> particles = {
-        u"van"_s, u"von"_s, u"de"_s, u"der"_s, u"den"_s, u"del"_s, u"della"_s, u"da"_s,
-        u"di"_s,  u"du"_s,  u"la"_s, u"le"_s,  u"ten"_s, u"ter"_s, u"bin"_s,   u"al"_s,
-    };
-    return particles.contains(token.toLower());
-}
-
-void takePrefixesAndSuffixes(QStringList &tokens, QStringList &prefixes, QStringList &suffixes)
-{
-    while (tokens.size() > 1 && isPrefix(tokens.first())) {
-        prefixes.append(tokens.takeFirst());
-    }
-    while (tokens.size() > 1 && isSuffix(tokens.last())) {
-        suffixes.prepend(tokens.takeLast());
-    }
-}
-
-void parseName(const QString &input, QString parts[NamePartCount])
-{
-    const QString text = input.simplified();
-    if (text.isEmpty()) {
-        return;
-    }
-    QStringList prefixes;
-    QStringList suffixes;
-    const qsizetype comma = text.indexOf(u',');
-    if (comma >= 0) {
-        const QString before = text.left(comma).trimmed();
-        const QString after = text.mid(comma + 1).trimmed();
-        QStringList afterTokens = after.split(u' ', Qt::SkipEmptyParts);
-        const bool onlySuffixes =
-            !afterTokens.isEmpty() && std::all_of(afterTokens.cbegin(), afterTokens.cend(), isSuffix);
-        if (onlySuffixes) {
-            // "John Q. Public, III": the comma only sets the suffix off.
-            parseName(before, parts);
-            parts[Suffix] = QStringList{parts[Suffix], after}.join(u' ').trimmed();
-            return;
-        }
-        // "Public, John Q.": family name first.
-        parts[FamilyName] = before;
-        takePrefixesAndSuffixes(afterTokens, prefixes, suffixes);
-        if (!afterTokens.isEmpty()) {
-            parts[GivenName] = afterTokens.takeFirst();
-            parts[AdditionalName] = afterTokens.join(u' ');
-        }
-    } else {
-        QStringList tokens = text.split(u' ', Qt::SkipEmptyParts);
-        takePrefixesAndSuffixes(tokens, prefixes, suffixes);
-        if (tokens.size() == 1) {
-            parts[GivenName] = tokens.first();
-        } else {
-            qsizetype familyStart = tokens.size() - 1;
-            while (familyStart > 1 && isParticle(tokens[familyStart - 1])) {
-                --familyStart;
-            }
-            parts[GivenName] = tokens.first();
-            parts[AdditionalName] = tokens.mid(1, familyStart - 1).join(u' ');
-            parts[FamilyName] = tokens.mid(familyStart).join(u' ');
-        }
-    }
-    parts[Prefix] = prefixes.join(u' ');
-    parts[Suffix] = suffixes.join(u' ');
 }
 
 // The escaped value with component `index` replaced; the other components keep their escaped
@@ -280,7 +187,7 @@ public:
             properties.insert(i, VCardProperty(u"N"_s));
         }
         VCardProperty &n = properties[i];
-        n.setValue(replaceComponent(n.value(), part, text, NamePartCount));
+        n.setValue(replaceComponent(n.value(), part, text, PartCount));
         if (allComponentsEmpty(n.value())) {
             properties.removeAt(i);
         }
@@ -461,9 +368,8 @@ void Addressee::setSuffix(const QString &value)
 
 void Addressee::setNameFromString(const QString &name)
 {
-    QString parts[NamePartCount];
-    parseName(name, parts);
-    for (int part = 0; part < NamePartCount; ++part) {
+    const NameParser::Parts parts = NameParser::parse(name);
+    for (int part = 0; part < PartCount; ++part) {
         d->setNamePart(part, parts[part]);
     }
 }
@@ -811,40 +717,28 @@ void Addressee::removeAddress(const Address &address)
                 [&address](const VCardProperty &property) { return Address::fromProperty(property) == address; });
 }
 
-QString SearchKeys::fold(const QString &text)
-{
-    // Qt folds one character to one; "ß" is the one full folding that matters in practice.
-    QString folded = text.trimmed().normalized(QString::NormalizationForm_C).toCaseFolded();
-    folded.replace(u'\u00df', u"ss"_s);
-    folded.replace(u'\u1e9e', u"ss"_s);
-    return folded;
-}
-
 SearchKeys Addressee::searchKeys() const
 {
     SearchKeys keys;
-    auto addName = [&keys](const QString &name) {
-        const QString folded = SearchKeys::fold(name);
-        if (!folded.isEmpty() && !keys.names.contains(folded)) {
-            keys.names.append(folded);
+    auto add = [](QStringList &list, const QString &text) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty() && !list.contains(trimmed)) {
+            list.append(trimmed);
         }
     };
     for (const VCardProperty &property : d->properties) {
         const QString name = property.name();
         if (name == u"FN") {
-            addName(property.text());
+            add(keys.names, property.text());
         } else if (name == u"NICKNAME") {
             for (const QString &nickName : property.listValues()) {
-                addName(nickName);
+                add(keys.names, nickName);
             }
         } else if (name == u"EMAIL") {
-            const QString folded = SearchKeys::fold(Email::fromProperty(property).mail());
-            if (!folded.isEmpty() && !keys.emails.contains(folded)) {
-                keys.emails.append(folded);
-            }
+            add(keys.emails, Email::fromProperty(property).mail());
         }
     }
-    addName(assembledName());
+    add(keys.names, assembledName());
     return keys;
 }
 

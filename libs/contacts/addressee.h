@@ -14,16 +14,13 @@ class Email;
 class PhoneNumber;
 class VCardProperty;
 
-// What a contact search index needs: every name and e-mail address of a contact, folded with
-// fold() and without duplicates. Fold the query with fold() too and match with "contains".
+// What a contact search index needs: every name and e-mail address of a contact, trimmed,
+// without empty ones and without repeats, as written. Folding for search is the index's
+// business: it folds these and its queries with one function, so that both sides meet.
 struct SearchKeys
 {
     QStringList names; // formatted names (all languages), the assembled name, nicknames
     QStringList emails;
-
-    // Canonical composition (NFC), case folding, and "ß" as "ss", so that "Straße",
-    // "STRASSE" and a decomposed "u" + diaeresis all meet.
-    static QString fold(const QString &text);
 };
 
 // A contact: one vCard.

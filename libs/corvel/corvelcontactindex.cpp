@@ -249,8 +249,10 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
     const QString needle = foldForSearch(value);
     QString where;
     QVariantList binds;
+    // FTS5 reads its query only up to a NUL: a text with one is looked for in the term table,
+    // which compares the whole text.
     if (match == ContactSearchJob::Match::Contains && criterion != ContactSearchJob::Criterion::Uid &&
-        needle.toUcs4().size() >= MinTrigramLength) {
+        needle.toUcs4().size() >= MinTrigramLength && !needle.contains(QChar(u'\0'))) {
         where = u"i.id IN (SELECT rowid FROM contact_text WHERE contact_text MATCH ?)"_s;
         binds << QString(textColumns(criterion) + u" : "_s + phrase(needle));
     } else {

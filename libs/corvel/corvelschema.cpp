@@ -3,12 +3,17 @@
 #include "corvelcollection.h"
 #include "corveljob.h"
 #include "corvelmimetypes_p.h"
+#include "corvelsearchtext_p.h"
 #include "corvelstoresession_p.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
+#include <array>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -141,6 +146,187 @@ const char *const sVersion2[] = {
         DELETE FROM mail_search_text WHERE item_id = old.id;
     END)",
 };
+
+// Version 3: the search text folded in full (Unicode's full case folding, "ß" as "ss"), where
+// stores up to version 2 kept Qt's simple folding of it. The stored text is folded again:
+// folding folded text gives what folding the original gives, and a row of ASCII text stays as
+// it is, so that only rows with other text are read closely and written again.
+bool isAsciiBytes(const QByteArray &bytes)
+{
+    return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+QString refolded(const QString &text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii ? text : foldForSearch(text);
+}
+
+// The term table: its key holds the folded text, so a changed term is a new row (two terms
+// of one contact may now fold alike: the second is dropped).
+bool refoldContactTerms(StoreSession &session, StoreOutcome &out)
+{
+    struct Term
+    {
+        QVariant kind;
+        QString old;
+        QString folded;
+        QVariant itemId;
+    };
+    QList<Term> changed;
+    QSqlQuery read;
+    if (!session.prepare(read, u"SELECT kind, folded, item_id FROM contact_terms"_s, out) || !session.exec(read, out)) {
+        return false;
+    }
+    while (read.next()) {
+        const QString old = read.value(1).toString();
+        QString folded = refolded(old);
+        if (folded != old) {
+            changed.append({read.value(0), old, std::move(folded), read.value(2)});
+        }
+    }
+    read.finish();
+    QSqlQuery remove;
+    QSqlQuery insert;
+    if (!session.prepare(remove, u"DELETE FROM contact_terms WHERE kind = ? AND folded = ? AND item_id = ?"_s, out) ||
+        !session.prepare(insert, u"INSERT OR IGNORE INTO contact_terms (kind, folded, item_id) VALUES (?, ?, ?)"_s,
+                         out)) {
+        return false;
+    }
+    for (const Term &term : std::as_const(changed)) {
+        remove.bindValue(0, term.kind);
+        remove.bindValue(1, term.old);
+        remove.bindValue(2, term.itemId);
+        insert.bindValue(0, term.kind);
+        insert.bindValue(1, term.folded);
+        insert.bindValue(2, term.itemId);
+        if (!session.exec(remove, out) || !session.exec(insert, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The trigram index of contact names and addresses keeps its own copy of the text.
+bool refoldContactText(StoreSession &session, StoreOutcome &out)
+{
+    struct Row
+    {
+        QVariant id;
+        QString name;
+        QString email;
+    };
+    QList<Row> changed;
+    QSqlQuery read;
+    if (!session.prepare(read, u"SELECT rowid, name, email FROM contact_text"_s, out) || !session.exec(read, out)) {
+        return false;
+    }
+    while (read.next()) {
+        const QString name = read.value(1).toString();
+        const QString email = read.value(2).toString();
+        Row row{read.value(0), refolded(name), refolded(email)};
+        if (row.name != name || row.email != email) {
+            changed.append(std::move(row));
+        }
+    }
+    read.finish();
+    QSqlQuery update;
+    if (!session.prepare(update, u"UPDATE contact_text SET name = ?, email = ? WHERE rowid = ?"_s, out)) {
+        return false;
+    }
+    for (const Row &row : std::as_const(changed)) {
+        update.bindValue(0, row.name);
+        update.bindValue(1, row.email);
+        update.bindValue(2, row.id);
+        if (!session.exec(update, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mail text, a batch of mails at a time (bodies are large). A changed mail leaves the
+// external-content index with its old text and comes back with the new one: the index
+// reads neither by itself.
+bool refoldMailText(StoreSession &session, StoreOutcome &out)
+{
+    constexpr int Columns = 5;
+    constexpr int BatchSize = 256;
+    struct Row
+    {
+        QVariant id;
+        std::array<QByteArray, Columns> old;
+        std::array<QByteArray, Columns> folded;
+    };
+    QSqlQuery read;
+    QSqlQuery unindex;
+    QSqlQuery update;
+    QSqlQuery index;
+    if (!session.prepare(read,
+                         u"SELECT item_id, subject, sender, recipients_to, recipients_cc, body FROM mail_search_text "
+                         "WHERE item_id > ? ORDER BY item_id LIMIT ?"_s,
+                         out) ||
+        !session.prepare(unindex,
+                         u"INSERT INTO mail_index (mail_index, rowid, subject, sender, recipients_to, recipients_cc, "
+                         "body) VALUES ('delete', ?, ?, ?, ?, ?, ?)"_s,
+                         out) ||
+        !session.prepare(update,
+                         u"UPDATE mail_search_text SET subject = ?, sender = ?, recipients_to = ?, recipients_cc = ?, "
+                         "body = ? WHERE item_id = ?"_s,
+                         out) ||
+        !session.prepare(index,
+                         u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, body) "
+                         "VALUES (?, ?, ?, ?, ?, ?)"_s,
+                         out)) {
+        return false;
+    }
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        read.bindValue(0, last);
+        read.bindValue(1, BatchSize);
+        if (!session.exec(read, out)) {
+            return false;
+        }
+        QList<Row> changed;
+        int rows = 0;
+        while (read.next()) {
+            ++rows;
+            last = read.value(0).toLongLong();
+            Row row{read.value(0), {}, {}};
+            bool differs = false;
+            for (int column = 0; column < Columns; ++column) {
+                row.old[column] = read.value(column + 1).toByteArray();
+                row.folded[column] = isAsciiBytes(row.old[column])
+                    ? row.old[column]
+                    : foldForSearch(QString::fromUtf8(row.old[column])).toUtf8();
+                if (row.folded[column].isNull()) {
+                    row.folded[column] = QByteArray(""); // the columns are NOT NULL
+                }
+                differs = differs || row.folded[column] != row.old[column];
+            }
+            if (differs) {
+                changed.append(std::move(row));
+            }
+        }
+        read.finish();
+        for (const Row &row : std::as_const(changed)) {
+            unindex.bindValue(0, row.id);
+            for (int column = 0; column < Columns; ++column) {
+                unindex.bindValue(column + 1, row.old[column]);
+                update.bindValue(column, row.folded[column]);
+                index.bindValue(column + 1, row.folded[column]);
+            }
+            update.bindValue(Columns, row.id);
+            index.bindValue(0, row.id);
+            if (!session.exec(unindex, out) || !session.exec(update, out) || !session.exec(index, out)) {
+                return false;
+            }
+        }
+        if (rows < BatchSize) {
+            return true;
+        }
+    }
+}
 
 struct DefaultCollection
 {
@@ -282,13 +468,18 @@ bool toVersion2(StoreSession &session, StoreOutcome &out)
     }
     return true;
 }
+
+bool toVersion3(StoreSession &session, StoreOutcome &out)
+{
+    return refoldContactTerms(session, out) && refoldContactText(session, out) && refoldMailText(session, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

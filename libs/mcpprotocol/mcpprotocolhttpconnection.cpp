@@ -5,6 +5,9 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <cctype>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -15,6 +18,72 @@ constexpr qint64 sChunkFramingAllowance = 64 * 1024;
 // How long a refused connection is drained before it is cut, so that the client reads the
 // refusal instead of a reset.
 constexpr std::chrono::milliseconds sRefusalLinger{1000};
+// A chunk size of more hex digits than this does not fit in 64 bits (and is far over any
+// body limit); the digits are kept only that far.
+constexpr qsizetype sMaxChunkSizeDigits = 15;
+
+bool isTokenChar(char c)
+{
+    // RFC 9110 tchar
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+        QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// 0 for a well-formed HTTP/1.x request line (method SP request-target SP HTTP-version, as
+// lenient about repeated spaces as the parser), else the status that refuses it: 505 for a
+// well-formed version other than 1.x, 400 for anything else (an HTTP/0.9 request without a
+// version included, which the parser would drop without an answer).
+int requestLineStatus(QByteArrayView line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QList<QByteArrayView> parts;
+    for (qsizetype i = 0; i < line.size();) {
+        if (line[i] == ' ') {
+            ++i;
+            continue;
+        }
+        qsizetype end = line.indexOf(' ', i);
+        if (end < 0)
+            end = line.size();
+        parts.append(line.sliced(i, end - i));
+        i = end;
+    }
+    if (parts.size() != 3)
+        return 400;
+    const QByteArrayView method = parts[0];
+    if (!std::all_of(method.begin(), method.end(), isTokenChar))
+        return 400;
+    const QByteArrayView target = parts[1];
+    if (std::any_of(target.begin(), target.end(), [](char c) { return uchar(c) < 0x21 || uchar(c) == 0x7f; }))
+        return 400;
+    const QByteArrayView version = parts[2];
+    if (version.size() != 8 || !version.startsWith("HTTP/") || !isDigit(version[5]) || version[6] != '.' ||
+        !isDigit(version[7]))
+        return 400;
+    return version[5] == '1' ? 0 : 505;
+}
+
+// Whether the body of a request with this header block is chunked, as the parser decides it.
+bool isChunked(const QByteArray &header)
+{
+    qsizetype start = 0;
+    while (start < header.size()) {
+        qsizetype end = header.indexOf('\n', start);
+        if (end < 0)
+            end = header.size();
+        const QByteArray line = header.mid(start, end - start).trimmed().toLower();
+        start = end + 1;
+        if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
+            return true;
+    }
+    return false;
+}
 
 // The value of the first Content-Length field of a header block; -1 without one; a value
 // too long to be a number counts as huge.
@@ -91,6 +160,10 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
     qsizetype i = 0;
     while (i < data.size() && !mRefused) {
         if (mPhase == Phase::Body) {
+            if (mChunk != Chunk::None && mChunk != Chunk::Done) {
+                i = scanChunks(data, i);
+                continue;
+            }
             mBodyBytes += data.size() - i;
             if (mBodyBytes > mLimits.maxBodySize + sChunkFramingAllowance)
                 refuse(413, "Payload Too Large",
@@ -100,7 +173,7 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
         const char c = data[i++];
         if (mPhase == Phase::Idle) {
             // The parser skips blank lines between requests; so does the count.
-            if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
+            if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v')
                 continue;
             mPhase = Phase::Header;
             mTimer.stop(); // the request deadline starts with the first byte
@@ -113,6 +186,18 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
             return;
         }
         mHeader.append(c);
+        if (c == '\n' && !mRequestLineSeen) {
+            // The parser drops a connection whose request line it cannot read, without an
+            // answer; a client is owed a status.
+            mRequestLineSeen = true;
+            if (const int status = requestLineStatus(QByteArrayView(mHeader).chopped(1))) {
+                if (status == 505)
+                    refuse(505, "HTTP Version Not Supported", u"Only HTTP/1.x is served"_s);
+                else
+                    refuse(400, "Bad Request", u"Malformed request line"_s);
+                return;
+            }
+        }
         // The header block ends with an empty line; bare line feeds count as line ends,
         // as they do for the parser.
         const bool end = c == '\n' && (mLast[1] == '\n' || (mLast[1] == '\r' && mLast[0] == '\n'));
@@ -128,14 +213,76 @@ void McpProtocolHttpConnection::headerComplete()
     mPhase = Phase::Body;
     mBodyBytes = 0;
     const qint64 length = declaredContentLength(mHeader);
+    mChunk = isChunked(mHeader) ? Chunk::Size : Chunk::None;
+    mChunkDigits.clear();
     mHeader.clear();
     if (length > mLimits.maxBodySize)
         refuse(413, "Payload Too Large", u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
 }
 
+qsizetype McpProtocolHttpConnection::scanChunks(QByteArrayView data, qsizetype i)
+{
+    // The parser reads a chunk size it cannot use (a sign, no digits) as "more to come"
+    // and waits for the request deadline; the size lines are checked here instead, and a
+    // size over the body limit is refused before its data arrives.
+    while (i < data.size() && !mRefused && mChunk != Chunk::Done) {
+        if (mChunk == Chunk::Data) {
+            const qint64 take = qMin<qint64>(mChunkLeft, data.size() - i);
+            i += take;
+            mBodyBytes += take;
+            mChunkLeft -= take;
+            if (mChunkLeft == 0)
+                mChunk = Chunk::Size;
+        } else {
+            const char c = data[i++];
+            ++mBodyBytes;
+            if (c == ';') {
+                mChunk = Chunk::Extension;
+            } else if (c == '\n') {
+                sizeLineComplete();
+            } else if (mChunk == Chunk::Size && c != '\r' && c != ' ' && c != '\t') {
+                // Past the limit the size is wrong either way; keep no more than that.
+                if (mChunkDigits.size() <= sMaxChunkSizeDigits)
+                    mChunkDigits.append(c);
+            }
+        }
+        if (mBodyBytes > mLimits.maxBodySize + sChunkFramingAllowance)
+            refuse(413, "Payload Too Large", u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
+    }
+    return mRefused ? data.size() : i;
+}
+
+void McpProtocolHttpConnection::sizeLineComplete()
+{
+    const QByteArray digits = mChunkDigits;
+    const bool extension = mChunk == Chunk::Extension;
+    mChunkDigits.clear();
+    mChunk = Chunk::Size;
+    // Blank lines: the line end after a chunk's data (the parser skips them alike).
+    if (digits.isEmpty() && !extension)
+        return;
+    const bool hex = std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(uchar(c)); });
+    if (digits.isEmpty() || digits.size() > sMaxChunkSizeDigits || !hex) {
+        refuse(400, "Bad Request", u"Invalid chunk size"_s);
+        return;
+    }
+    const qint64 size = digits.toLongLong(nullptr, 16);
+    if (size > mLimits.maxBodySize) {
+        refuse(413, "Payload Too Large", u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
+        return;
+    }
+    mChunkLeft = size;
+    // After the last chunk come the line end and perhaps trailer fields, which the parser
+    // reads as it likes; the request ends when it says so.
+    mChunk = size == 0 ? Chunk::Done : Chunk::Data;
+}
+
 void McpProtocolHttpConnection::requestParsed()
 {
     mPhase = Phase::Idle;
+    mRequestLineSeen = false;
+    mChunk = Chunk::None;
+    mChunkDigits.clear();
     mHeaderBytes = 0;
     mBodyBytes = 0;
     mHeader.clear();
@@ -164,6 +311,8 @@ void McpProtocolHttpConnection::requestParsed()
 
 void McpProtocolHttpConnection::schedule(std::function<void()> start)
 {
+    if (mRetired)
+        return;
     mQueue.enqueue(std::move(start));
     runQueue();
 }
@@ -175,7 +324,8 @@ void McpProtocolHttpConnection::runQueue()
     if (mRunning)
         return;
     mRunning = true;
-    while (!mBusy && !mQueue.isEmpty() && !mRefused && mSocket && mSocket->state() == QAbstractSocket::ConnectedState) {
+    while (!mBusy && !mQueue.isEmpty() && !mRefused && !mRetired && mSocket &&
+           mSocket->state() == QAbstractSocket::ConnectedState) {
         mBusy = true;
         updateTimer();
         const std::function<void()> start = mQueue.dequeue();
@@ -188,7 +338,7 @@ void McpProtocolHttpConnection::runQueue()
 void McpProtocolHttpConnection::replyFinished(bool closeConnection)
 {
     mBusy = false;
-    if (closeConnection && mSocket) {
+    if ((closeConnection || mRetired) && mSocket) {
         mQueue.clear();
         mSocket->disconnectFromHost();
         return;
@@ -221,6 +371,18 @@ void McpProtocolHttpConnection::refuse(int status, const QByteArray &reason, con
     drain();
     mTimer.stop();
     mTimer.start(sRefusalLinger);
+}
+
+void McpProtocolHttpConnection::retire()
+{
+    if (mRetired)
+        return;
+    mRetired = true;
+    mQueue.clear();
+    // A refused connection is closed by its own timer, once the client read the refusal.
+    if (!mSocket || mRefused || mBusy)
+        return;
+    mSocket->disconnectFromHost();
 }
 
 void McpProtocolHttpConnection::drain()

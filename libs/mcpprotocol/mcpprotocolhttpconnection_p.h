@@ -14,7 +14,8 @@ class QTcpSocket;
 
 // Watches one client connection on behalf of the HTTP parser, which has no limits of its
 // own: it sees every byte before the parser does, answers 413/431/408 and closes the
-// connection when a request grows too large or arrives too slowly, and closes connections
+// connection when a request grows too large or arrives too slowly, answers 400 (or 505)
+// and closes it when the request line or a chunk size is malformed, and closes connections
 // that stay idle. It also serialises the responses of requests that a client sends on one
 // connection without waiting (the parser hands them over at once; answers must go out in
 // order). A child of its socket.
@@ -44,6 +45,10 @@ public:
     // whatever the client still sends.
     void refuse(int status, const QByteArray &reason, const QString &message);
 
+    // The server stops: no further request of this connection is started. An idle
+    // connection closes at once, one with a response under way once it is written.
+    void retire();
+
 private:
     enum class Phase {
         Idle, // between requests
@@ -54,6 +59,9 @@ private:
     void onReadyRead();
     void scan(QByteArrayView data);
     void headerComplete();
+    // Follows the chunk framing of a chunked body from data[i]; returns where it stopped.
+    qsizetype scanChunks(QByteArrayView data, qsizetype i);
+    void sizeLineComplete();
     void updateTimer();
     void onTimeout();
     void drain();
@@ -69,11 +77,24 @@ private:
     qint64 mBodyBytes = 0;
     QByteArray mHeader;
     char mLast[2] = {0, 0};
+    bool mRequestLineSeen = false;
+
+    enum class Chunk {
+        None, // the body is not chunked
+        Size, // in a chunk-size line
+        Extension, // in a chunk-size line, after the size
+        Data,
+        Done, // the last chunk was announced
+    };
+    Chunk mChunk = Chunk::None;
+    QByteArray mChunkDigits;
+    qint64 mChunkLeft = 0;
     // Bytes at the front of the socket's buffer already scanned (a request that arrived
     // behind the one just completed).
     qint64 mScannedAhead = 0;
 
     bool mRefused = false;
+    bool mRetired = false;
     bool mBusy = false;
     bool mRunning = false;
     QQueue<std::function<void()>> mQueue;

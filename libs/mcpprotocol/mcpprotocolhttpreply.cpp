@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 McpProtocolHttpReply::McpProtocolHttpReply(McpProtocolHttpConnection *connection, QHttpServerResponder &&responder,
                                            bool closeConnection)
-    : QObject(connection)
+    : McpProtocolExchange(connection)
     , mConnection(connection)
     , mSocket(responder.socket())
     , mResponder(std::make_unique<QHttpServerResponder>(std::move(responder)))
@@ -66,12 +66,33 @@ void McpProtocolHttpReply::sendError(Status status, int code, const QString &mes
              headers);
 }
 
-void McpProtocolHttpReply::openRequest()
+McpProtocolHttpReply::Status McpProtocolHttpReply::statusFor(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::UnknownSession:
+        // The client is to open a new session.
+        return Status::NotFound;
+    case ErrorKind::Unavailable:
+        return Status::ServiceUnavailable;
+    case ErrorKind::MissingSession:
+    case ErrorKind::UnsupportedVersion:
+    case ErrorKind::InvalidMessage:
+        break;
+    }
+    return Status::BadRequest;
+}
+
+void McpProtocolHttpReply::fail(const Error &error)
+{
+    sendError(statusFor(error.kind), error.code, error.message);
+}
+
+void McpProtocolHttpReply::expectResponse()
 {
     ++mOutstanding;
 }
 
-void McpProtocolHttpReply::answer(const QJsonObject &response)
+void McpProtocolHttpReply::respond(const QJsonObject &response)
 {
     if (mMode == Mode::Done || mOutstanding <= 0)
         return;
@@ -84,7 +105,7 @@ void McpProtocolHttpReply::answer(const QJsonObject &response)
     settle();
 }
 
-void McpProtocolHttpReply::drop()
+void McpProtocolHttpReply::dropResponse()
 {
     if (mMode == Mode::Done || mOutstanding <= 0)
         return;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "mcpprotocolexchange_p.h"
+
 #include <QByteArray>
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 
 #include <memory>
@@ -13,8 +14,9 @@
 class McpProtocolHttpConnection;
 class QTcpSocket;
 
-// The answer to one HTTP request. For a POST it collects the JSON-RPC responses of the
-// request's messages: when all are there once the messages have been dispatched, they go
+// The answer to one HTTP request. For a POST it is the request's exchange with the protocol
+// object: a refusal becomes an HTTP error status; otherwise it collects the JSON-RPC
+// responses of the request's messages: when all are there once the messages have been dispatched, they go
 // out as one application/json body (202 without body when there are none); when some are
 // still outstanding (tool calls that answer later), the reply turns into an SSE stream,
 // writes each response as an event when it comes and ends the stream after the last one.
@@ -23,7 +25,7 @@ class QTcpSocket;
 //
 // Every write first checks that the socket still exists and is connected: the client may
 // have gone while a tool was working, and writing to a vanished socket crashes.
-class McpProtocolHttpReply : public QObject
+class McpProtocolHttpReply : public McpProtocolExchange
 {
     Q_OBJECT
 public:
@@ -33,7 +35,10 @@ public:
     McpProtocolHttpReply(McpProtocolHttpConnection *connection, QHttpServerResponder &&responder, bool closeConnection);
     ~McpProtocolHttpReply() override;
 
-    bool isFinished() const { return mMode == Mode::Done; }
+    // The HTTP status that tells a client of a refusal of this kind.
+    static Status statusFor(ErrorKind kind);
+
+    bool isFinished() const override { return mMode == Mode::Done; }
     // A HEAD request: its answers carry headers only.
     void setHeadOnly(bool headOnly) { mHeadOnly = headOnly; }
 
@@ -43,16 +48,14 @@ public:
     void sendError(Status status, int code, const QString &message, const Headers &headers = {});
     void sendJson(Status status, const QByteArray &json, const Headers &headers = {});
 
-    // The JSON-RPC answers of a POST.
-    void setBatch(bool batch) { mBatch = batch; }
-    void setSessionId(const QByteArray &id) { mSessionId = id; }
-    // One more request of the POST expects a response.
-    void openRequest();
-    void answer(const QJsonObject &response);
-    // The response of one open request will never come.
-    void drop();
-    // Every message of the POST was dispatched.
-    void endDispatch();
+    // The exchange of a POST with the protocol object.
+    void fail(const Error &error) override;
+    void setBatch(bool batch) override { mBatch = batch; }
+    void setSessionId(const QByteArray &id) override { mSessionId = id; }
+    void expectResponse() override;
+    void respond(const QJsonObject &response) override;
+    void dropResponse() override;
+    void endDispatch() override;
 
 private:
     enum class Mode {

@@ -5,11 +5,7 @@
 #include "mcpprotocolhttpreply_p.h"
 #include "mcpprotocoljsonrpc_p.h"
 #include "mcpprotocollogging_p.h"
-#include "mcpprotocolserver_p.h"
-#include "mcpprotocolsession_p.h"
-#include "mcpprotocolsessionstore_p.h"
 #include "mcpprotocoltcpserver_p.h"
-#include "mcpprotocolversion_p.h"
 
 #include <QHttpServerResponder>
 #include <QJsonArray>
@@ -21,20 +17,79 @@ using namespace Qt::StringLiterals;
 using Status = QHttpServerResponder::StatusCode;
 namespace JsonRpc = McpProtocolJsonRpc;
 
-McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolServer *protocol, McpProtocolSessionStore *sessions,
-                                                   const Config &config, QObject *parent)
+McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolRequestHandler *handler,
+                                                   const McpProtocolServerLimits &limits,
+                                                   const QStringList &allowedOrigins, QObject *parent)
     : QAbstractHttpServer(parent)
-    , mProtocol(protocol)
-    , mSessions(sessions)
-    , mConfig(config)
-{ }
+    , mHandler(handler)
+    , mLimits(limits)
+{
+    setAllowedOrigins(allowedOrigins);
+}
+
+void McpProtocolHttpTransport::setAllowedOrigins(const QStringList &origins)
+{
+    mAllowedOrigins.clear();
+    for (const QString &origin : origins) {
+        const QString normalized = McpProtocolHttpPolicy::normalizeOrigin(origin);
+        if (normalized.isEmpty())
+            qCWarning(lcMcpProtocol) << "Ignoring allowed origin" << origin << ": not an http(s) origin";
+        else
+            mAllowedOrigins.append(normalized);
+    }
+}
 
 McpProtocolHttpTransport::~McpProtocolHttpTransport() = default;
 
-bool McpProtocolHttpTransport::listen(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage)
+bool McpProtocolHttpTransport::listen(const QUrl &url, QString *errorMessage)
+{
+    const auto fail = [errorMessage](const QString &message) {
+        if (errorMessage)
+            *errorMessage = message;
+        return false;
+    };
+    if (!mListeners.isEmpty() || mShutDown)
+        return fail(u"The transport was used before"_s);
+    if (!url.isValid())
+        return fail(u"Invalid server URL \"%1\": %2"_s.arg(url.toString(), url.errorString()));
+    if (url.scheme().compare(u"http"_s, Qt::CaseInsensitive) != 0)
+        return fail(u"Unsupported scheme in server URL \"%1\": only http is served"_s.arg(url.toString()));
+    const QString host = url.host();
+    if (host.isEmpty())
+        return fail(u"Server URL \"%1\" has no host"_s.arg(url.toString()));
+    const int port = url.port(80);
+
+    QList<QHostAddress> addresses;
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) {
+        // Clients resolve "localhost" to either family; serve both.
+        addresses = {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)};
+    } else {
+        // Names other than localhost would need a blocking lookup here; the server listens
+        // on an address, so the URL must name one.
+        const QHostAddress address(host);
+        if (address.isNull())
+            return fail(u"Server URL \"%1\": the host must be an IP address or localhost"_s.arg(url.toString()));
+        addresses = {address};
+    }
+    if (!McpProtocolHttpPolicy::isLoopbackHost(host)) {
+        qCWarning(lcMcpProtocol) << "Listening on" << host
+                                 << "which is not a loopback address: whoever can reach it can use the server";
+    }
+
+    mPath = url.path().isEmpty() ? u"/"_s : url.path();
+    mHost = host;
+    if (!bindAll(addresses, quint16(port), errorMessage))
+        return false;
+    mUrl = url;
+    mUrl.setPort(mListeners.constFirst()->serverPort());
+    qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << host << "port" << this->port() << "path" << mPath;
+    return true;
+}
+
+bool McpProtocolHttpTransport::bindAll(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage)
 {
     for (const QHostAddress &address : addresses) {
-        auto *listener = new McpProtocolTcpServer(mConfig.limits);
+        auto *listener = new McpProtocolTcpServer(mLimits);
         if (!listener->listen(address, port)) {
             const QString error = listener->errorString();
             delete listener;
@@ -49,21 +104,75 @@ bool McpProtocolHttpTransport::listen(const QList<QHostAddress> &addresses, quin
         port = listener->serverPort();
         bind(listener);
         mListeners.append(listener);
+        mAddresses.append(address);
+        connect(listener, &McpProtocolTcpServer::connectionsClosed, this, &McpProtocolHttpTransport::checkDrained);
     }
     return !mListeners.isEmpty();
 }
 
 quint16 McpProtocolHttpTransport::port() const
 {
-    return mListeners.isEmpty() ? 0 : mListeners.constFirst()->serverPort();
+    return mListeners.isEmpty() ? 0 : quint16(mUrl.port());
+}
+
+void McpProtocolHttpTransport::pause()
+{
+    if (mPaused || mShutDown)
+        return;
+    mPaused = true;
+    // Closing a listener keeps the connections it accepted (they are its children).
+    for (McpProtocolTcpServer *listener : std::as_const(mListeners))
+        listener->close();
+}
+
+bool McpProtocolHttpTransport::resume(const QStringList &allowedOrigins, QString *errorMessage)
+{
+    if (mShutDown || mListeners.isEmpty()) {
+        if (errorMessage)
+            *errorMessage = u"The transport was shut down"_s;
+        return false;
+    }
+    if (!mPaused)
+        return true;
+    for (qsizetype i = 0; i < mListeners.size(); ++i) {
+        McpProtocolTcpServer *listener = mListeners.at(i);
+        if (!listener->listen(mAddresses.at(i), port())) {
+            if (errorMessage)
+                *errorMessage = u"Cannot listen on %1 port %2: %3"_s.arg(mAddresses.at(i).toString())
+                                    .arg(port())
+                                    .arg(listener->errorString());
+            for (McpProtocolTcpServer *other : std::as_const(mListeners))
+                other->close();
+            return false;
+        }
+    }
+    setAllowedOrigins(allowedOrigins);
+    mPaused = false;
+    qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << mHost << "port" << port() << "path" << mPath;
+    return true;
 }
 
 void McpProtocolHttpTransport::shutdown()
 {
+    if (mShutDown)
+        return;
+    mShutDown = true;
     for (McpProtocolTcpServer *listener : std::as_const(mListeners)) {
         listener->close();
-        listener->abortConnections();
+        listener->retireConnections();
     }
+    checkDrained();
+}
+
+void McpProtocolHttpTransport::checkDrained()
+{
+    if (!mShutDown)
+        return;
+    for (const McpProtocolTcpServer *listener : std::as_const(mListeners)) {
+        if (listener->connectionCount() > 0)
+            return;
+    }
+    Q_EMIT drained();
 }
 
 bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -100,6 +209,11 @@ bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, 
     return true;
 }
 
+McpProtocolRequest McpProtocolHttpTransport::Request::forProtocol(const QJsonValue &payload) const
+{
+    return McpProtocolRequest{payload, header("mcp-session-id"), QString::fromLatin1(header("mcp-protocol-version"))};
+}
+
 void McpProtocolHttpTransport::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     // handleRequest() takes every request; this only answers should that ever change.
@@ -116,25 +230,30 @@ void McpProtocolHttpTransport::process(const Request &request, McpProtocolHttpRe
         reply->sendError(Status::BadRequest, JsonRpc::ServerError, u"Missing Host header"_s);
         return;
     }
-    if (!McpProtocolHttpPolicy::isAllowedHost(host, mConfig.host)) {
+    if (!McpProtocolHttpPolicy::isAllowedHost(host, mHost)) {
         qCInfo(lcMcpProtocol) << "Refusing request for host" << host;
         reply->sendError(Status::Forbidden, JsonRpc::ServerError, u"Host not allowed"_s);
         return;
     }
     if (request.headers.contains("origin") &&
-        !McpProtocolHttpPolicy::isAllowedOrigin(request.header("origin"), mConfig.allowedOrigins)) {
+        !McpProtocolHttpPolicy::isAllowedOrigin(request.header("origin"), mAllowedOrigins)) {
         qCInfo(lcMcpProtocol) << "Refusing request from origin" << request.header("origin");
         reply->sendError(Status::Forbidden, JsonRpc::ServerError, u"Origin not allowed"_s);
         return;
     }
-    if (request.path != mConfig.path) {
+    if (mPaused) {
+        // Between a stop and a start at the same URL; a client may try again.
+        reply->sendError(Status::ServiceUnavailable, JsonRpc::ServerError, u"The server is stopped"_s);
+        return;
+    }
+    if (request.path != mPath) {
         reply->sendError(Status::NotFound, JsonRpc::ServerError, u"Not found"_s);
         return;
     }
-    if (request.body.size() > mConfig.limits.maxBodySize) {
+    if (request.body.size() > mLimits.maxBodySize) {
         // A chunked body is only measured exactly once decoded.
         reply->sendError(Status::PayloadTooLarge, JsonRpc::ServerError,
-                         u"The request body is larger than %1 bytes"_s.arg(mConfig.limits.maxBodySize));
+                         u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
         return;
     }
 
@@ -174,69 +293,13 @@ void McpProtocolHttpTransport::handlePost(const Request &request, McpProtocolHtt
         return;
     }
     const QJsonValue payload = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
-
-    // Only initialize comes without a session; it opens one.
-    const bool initialize = document.isObject() && document.object().value(u"method"_s) == QJsonValue(u"initialize"_s);
-    McpProtocolSession *session = nullptr;
-    QString version;
-    if (!initialize) {
-        const QByteArray sessionId = request.header("mcp-session-id");
-        if (sessionId.isEmpty()) {
-            reply->sendError(Status::BadRequest, JsonRpc::ServerError, u"Missing Mcp-Session-Id header"_s);
-            return;
-        }
-        session = mSessions ? mSessions->find(sessionId) : nullptr;
-        if (!session) {
-            reply->sendError(Status::NotFound, JsonRpc::ServerError, u"Unknown or ended session"_s);
-            return;
-        }
-        session->touch();
-        const QString versionHeader = QString::fromLatin1(request.header("mcp-protocol-version"));
-        if (!versionHeader.isEmpty() && !McpProtocolVersion::isSupported(versionHeader)) {
-            reply->sendError(Status::BadRequest, JsonRpc::ServerError,
-                             u"Unsupported MCP-Protocol-Version: %1"_s.arg(versionHeader));
-            return;
-        }
-        // Without the header the version agreed at initialize tells which rules apply.
-        version = versionHeader.isEmpty() ? session->protocolVersion() : versionHeader;
-    }
-
-    if (document.isArray()) {
-        if (!McpProtocolVersion::allowsBatches(version)) {
-            reply->sendError(Status::BadRequest, JsonRpc::InvalidRequest,
-                             u"Batches are not part of protocol version %1"_s.arg(version));
-            return;
-        }
-        if (document.array().isEmpty()) {
-            reply->sendError(Status::BadRequest, JsonRpc::InvalidRequest, u"Empty batch"_s);
-            return;
-        }
-    }
-    if (!mProtocol) {
-        reply->sendError(Status::ServiceUnavailable, JsonRpc::ServerError, u"Server is stopping"_s);
-        return;
-    }
-    mProtocol->handleMessages(session, payload, reply);
+    mHandler->handleRequest(request.forProtocol(payload), reply);
 }
 
 void McpProtocolHttpTransport::handleDelete(const Request &request, McpProtocolHttpReply *reply)
 {
-    const QByteArray sessionId = request.header("mcp-session-id");
-    if (sessionId.isEmpty()) {
-        reply->sendError(Status::BadRequest, JsonRpc::ServerError, u"Missing Mcp-Session-Id header"_s);
-        return;
-    }
-    McpProtocolSession *session = mSessions ? mSessions->find(sessionId) : nullptr;
-    if (!session) {
-        reply->sendError(Status::NotFound, JsonRpc::ServerError, u"Unknown or ended session"_s);
-        return;
-    }
-    const QString versionHeader = QString::fromLatin1(request.header("mcp-protocol-version"));
-    if (!versionHeader.isEmpty() && !McpProtocolVersion::isSupported(versionHeader)) {
-        reply->sendError(Status::BadRequest, JsonRpc::ServerError,
-                         u"Unsupported MCP-Protocol-Version: %1"_s.arg(versionHeader));
-        return;
-    }
-    mSessions->end(session);
-    reply->sendEmpty(Status::Ok);
+    if (const auto error = mHandler->endSession(request.forProtocol()))
+        reply->fail(*error);
+    else
+        reply->sendEmpty(Status::Ok);
 }

@@ -1,48 +1,60 @@
 #pragma once
 
+#include "mcpprotocolexchange_p.h"
 #include "mcpprotocolserverlimits.h"
 
 #include <QAbstractHttpServer>
 #include <QHash>
 #include <QHostAddress>
 #include <QHttpServerRequest>
-#include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 class McpProtocolHttpReply;
-class McpProtocolServer;
-class McpProtocolSessionStore;
 class McpProtocolTcpServer;
 
-// The MCP endpoint over HTTP: one path that takes POST (JSON-RPC messages), refuses GET
-// (no server-initiated stream is offered) and takes DELETE (ends the session). It checks
-// Host, Origin, Accept, Content-Type, the session id and the protocol version header,
-// parses the body and hands the messages to the protocol object, which answers through
-// the request's McpProtocolHttpReply.
+// The MCP endpoint over HTTP (Streamable HTTP): one path that takes POST (JSON-RPC
+// messages), refuses GET (no server-initiated stream is offered) and takes DELETE (ends
+// the session). It holds the HTTP rules: Host and Origin, path, methods, Accept,
+// Content-Type, body size, and the statuses that say what went wrong. It parses the body
+// and hands the payload, the session id and the protocol version header to the request
+// handler (the protocol object), which answers through the request's McpProtocolHttpReply;
+// the reply turns the protocol's refusals into statuses and its responses into a JSON body
+// or an SSE stream. The handler must outlive the transport.
 class McpProtocolHttpTransport : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    struct Config
-    {
-        QString path;
-        // Accepted in the Host header besides the loopback names.
-        QString host;
-        // Normalized origins accepted besides the loopback ones.
-        QStringList allowedOrigins;
-        McpProtocolServerLimits limits;
-    };
-
-    McpProtocolHttpTransport(McpProtocolServer *protocol, McpProtocolSessionStore *sessions, const Config &config,
-                             QObject *parent = nullptr);
+    // `allowedOrigins`: origins accepted besides the loopback ones, as configured.
+    McpProtocolHttpTransport(McpProtocolRequestHandler *handler, const McpProtocolServerLimits &limits,
+                             const QStringList &allowedOrigins, QObject *parent = nullptr);
     ~McpProtocolHttpTransport() override;
 
-    // Listens on every address at one port (the first address picks it when port is 0);
-    // the first address must succeed, later ones (the IPv6 twin of "localhost") may fail.
-    bool listen(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage);
+    // Listens at `url`: scheme http, an IP address or "localhost" (both loopback families)
+    // as host, the endpoint's path. Returns false with the reason when the URL is unusable
+    // or the address cannot be bound. Only once per transport.
+    bool listen(const QUrl &url, QString *errorMessage);
+    // The URL listened at, with the port actually bound; empty before listen().
+    QUrl url() const { return mUrl; }
     quint16 port() const;
-    // Stops listening and cuts every connection.
+    McpProtocolServerLimits limits() const { return mLimits; }
+    bool isListening() const { return !mListeners.isEmpty() && !mPaused && !mShutDown; }
+
+    // Stops listening but keeps the open connections, so that a restart at the same URL
+    // does not cut clients off: responses under way go on, and new requests on them are
+    // answered 503 until resume(). An idle connection still closes after the idle time.
+    void pause();
+    // Listens again at the same URL, now accepting `allowedOrigins`; false with the reason
+    // when the port cannot be bound again.
+    bool resume(const QStringList &allowedOrigins, QString *errorMessage);
+
+    // Stops listening and lets the connections go: idle ones are closed at once, one with a
+    // response under way once that response is written (no further request on it is
+    // started). `drained` follows when no connection is left.
     void shutdown();
+
+Q_SIGNALS:
+    void drained();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -57,14 +69,27 @@ private:
         QHash<QByteArray, QByteArray> headers; // lower-case names, repeated fields joined
         QByteArray body;
         QByteArray header(const QByteArray &name) const { return headers.value(name); }
+        // What the protocol object needs of it: the payload, the session and the version.
+        McpProtocolRequest forProtocol(const QJsonValue &payload = {}) const;
     };
 
+    void setAllowedOrigins(const QStringList &origins);
+    bool bindAll(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage);
+    void checkDrained();
     void process(const Request &request, McpProtocolHttpReply *reply);
     void handlePost(const Request &request, McpProtocolHttpReply *reply);
     void handleDelete(const Request &request, McpProtocolHttpReply *reply);
 
-    QPointer<McpProtocolServer> mProtocol;
-    QPointer<McpProtocolSessionStore> mSessions;
-    Config mConfig;
+    McpProtocolRequestHandler *mHandler;
+    McpProtocolServerLimits mLimits;
+    // Normalized origins accepted besides the loopback ones.
+    QStringList mAllowedOrigins;
+    QUrl mUrl;
+    // The endpoint's path, and the URL's host, accepted in Host besides the loopback names.
+    QString mPath;
+    QString mHost;
     QList<McpProtocolTcpServer *> mListeners;
+    QList<QHostAddress> mAddresses; // the address of each listener
+    bool mPaused = false;
+    bool mShutDown = false;
 };

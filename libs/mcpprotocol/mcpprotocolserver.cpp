@@ -1,8 +1,5 @@
 #include "mcpprotocolserver_p.h"
 
-#include "mcpprotocolhttppolicy_p.h"
-#include "mcpprotocolhttpreply_p.h"
-#include "mcpprotocolhttptransport_p.h"
 #include "mcpprotocollogging_p.h"
 #include "mcpprotocolserverprotocolmanager.h"
 #include "mcpprotocolservertool.h"
@@ -11,7 +8,6 @@
 #include "mcpprotocolsession_p.h"
 #include "mcpprotocolversion_p.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 
 using namespace Qt::StringLiterals;
@@ -71,117 +67,98 @@ McpProtocolServer::McpProtocolServer(const McpProtocolServerProtocolManager *man
 
 McpProtocolServer::~McpProtocolServer()
 {
-    stop();
-    // Calls and the transport are children and go with this object; do not wait for the
-    // event loop, which may not run again.
+    endSessions();
+    // Calls are children and go with this object; do not wait for the event loop, which
+    // may not run again.
     mSessions.disconnect(this);
 }
 
-bool McpProtocolServer::start(const McpProtocolSettings &settings, const McpProtocolServerLimits &limits,
-                              QString *errorMessage, QUrl *boundUrl)
+void McpProtocolServer::setLimits(const McpProtocolServerLimits &limits)
 {
-    stop();
-    const auto fail = [errorMessage](const QString &message) {
-        if (errorMessage)
-            *errorMessage = message;
-        return false;
-    };
-
-    const QUrl url = settings.serverUrl();
-    if (!url.isValid())
-        return fail(u"Invalid server URL \"%1\": %2"_s.arg(url.toString(), url.errorString()));
-    if (url.scheme().compare(u"http"_s, Qt::CaseInsensitive) != 0)
-        return fail(u"Unsupported scheme in server URL \"%1\": only http is served"_s.arg(url.toString()));
-    const QString host = url.host();
-    if (host.isEmpty())
-        return fail(u"Server URL \"%1\" has no host"_s.arg(url.toString()));
-    const int port = url.port(80);
-
-    QList<QHostAddress> addresses;
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) {
-        // Clients resolve "localhost" to either family; serve both.
-        addresses = {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)};
-    } else {
-        // Names other than localhost would need a blocking lookup here; the server listens
-        // on an address, so the URL must name one.
-        const QHostAddress address(host);
-        if (address.isNull())
-            return fail(u"Server URL \"%1\": the host must be an IP address or localhost"_s.arg(url.toString()));
-        addresses = {address};
-    }
-    if (!McpProtocolHttpPolicy::isLoopbackHost(host)) {
-        qCWarning(lcMcpProtocol) << "Listening on" << host
-                                 << "which is not a loopback address: whoever can reach it can use the server";
-    }
-
-    McpProtocolHttpTransport::Config config;
-    config.path = url.path().isEmpty() ? u"/"_s : url.path();
-    config.host = host;
-    config.limits = limits;
-    const QStringList origins = settings.allowedOrigins();
-    for (const QString &origin : origins) {
-        const QString normalized = McpProtocolHttpPolicy::normalizeOrigin(origin);
-        if (normalized.isEmpty())
-            qCWarning(lcMcpProtocol) << "Ignoring allowed origin" << origin << ": not an http(s) origin";
-        else
-            config.allowedOrigins.append(normalized);
-    }
-
     mLimits = limits;
     mSessions.setLimits(limits);
-    auto *transport = new McpProtocolHttpTransport(this, &mSessions, config, this);
-    QString error;
-    if (!transport->listen(addresses, quint16(port), &error)) {
-        delete transport;
-        return fail(error);
-    }
-    mTransport = transport;
-    if (boundUrl) {
-        QUrl bound = url;
-        bound.setPort(mTransport->port());
-        *boundUrl = bound;
-    }
-    qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << url.host() << "port" << mTransport->port() << "path"
-                                    << config.path;
-    return true;
 }
 
-void McpProtocolServer::stop()
+void McpProtocolServer::endSessions()
 {
-    // Connections first: once they are cut, no request queued on one of them can start a
-    // new call while the running ones are cancelled.
-    if (mTransport) {
-        mTransport->shutdown();
-        // Later: stop() may run inside one of the transport's own handlers.
-        mTransport->deleteLater();
-        mTransport = nullptr;
-    }
     const QStringList keys = mPendingCalls.keys();
     for (const QString &key : keys)
         cancelCall(key);
     mSessions.clear();
 }
 
-bool McpProtocolServer::isListening() const
+McpProtocolSession *McpProtocolServer::findSession(const McpProtocolRequest &request, Error *error) const
 {
-    return mTransport != nullptr;
+    if (request.sessionId.isEmpty()) {
+        *error = {ErrorKind::MissingSession, JsonRpc::ServerError, u"Missing Mcp-Session-Id header"_s};
+        return nullptr;
+    }
+    McpProtocolSession *session = mSessions.find(request.sessionId);
+    if (!session) {
+        *error = {ErrorKind::UnknownSession, JsonRpc::ServerError, u"Unknown or ended session"_s};
+        return nullptr;
+    }
+    if (!request.protocolVersion.isEmpty() && !McpProtocolVersion::isSupported(request.protocolVersion)) {
+        *error = {ErrorKind::UnsupportedVersion, JsonRpc::ServerError,
+                  u"Unsupported MCP-Protocol-Version: %1"_s.arg(request.protocolVersion)};
+        return nullptr;
+    }
+    return session;
 }
 
-quint16 McpProtocolServer::serverPort() const
+void McpProtocolServer::handleRequest(const McpProtocolRequest &request, McpProtocolExchange *exchange)
 {
-    return mTransport ? mTransport->port() : 0;
+    const QJsonValue &payload = request.payload;
+    // Only initialize comes without a session; it opens one.
+    const bool initialize = payload.isObject() && payload.toObject().value(u"method"_s) == QJsonValue(u"initialize"_s);
+    McpProtocolSession *session = nullptr;
+    QString version;
+    if (!initialize) {
+        Error error;
+        session = findSession(request, &error);
+        if (!session) {
+            exchange->fail(error);
+            return;
+        }
+        session->touch();
+        // Without a version named, the version agreed at initialize tells which rules apply.
+        version = request.protocolVersion.isEmpty() ? session->protocolVersion() : request.protocolVersion;
+    }
+
+    if (payload.isArray()) {
+        if (!McpProtocolVersion::allowsBatches(version)) {
+            exchange->fail({ErrorKind::InvalidMessage, JsonRpc::InvalidRequest,
+                            u"Batches are not part of protocol version %1"_s.arg(version)});
+            return;
+        }
+        if (payload.toArray().isEmpty()) {
+            exchange->fail({ErrorKind::InvalidMessage, JsonRpc::InvalidRequest, u"Empty batch"_s});
+            return;
+        }
+    }
+    Context context{session, exchange, payload.isArray()};
+    handleMessages(context, payload);
 }
 
-void McpProtocolServer::handleMessages(McpProtocolSession *session, const QJsonValue &payload,
-                                       McpProtocolHttpReply *reply)
+std::optional<McpProtocolServer::Error> McpProtocolServer::endSession(const McpProtocolRequest &request)
 {
-    Context context{session, reply, payload.isArray()};
-    reply->setBatch(context.batch);
+    Error error;
+    McpProtocolSession *session = findSession(request, &error);
+    if (!session)
+        return error;
+    mSessions.end(session);
+    return std::nullopt;
+}
+
+void McpProtocolServer::handleMessages(Context &context, const QJsonValue &payload)
+{
+    McpProtocolExchange *exchange = context.exchange;
+    exchange->setBatch(context.batch);
     if (!context.batch) {
         const Message message = JsonRpc::classify(payload);
         if (message.kind == Kind::Invalid) {
-            reply->sendError(McpProtocolHttpReply::Status::BadRequest, JsonRpc::InvalidRequest,
-                             u"Invalid Request: %1"_s.arg(message.problem));
+            exchange->fail(
+                {ErrorKind::InvalidMessage, JsonRpc::InvalidRequest, u"Invalid Request: %1"_s.arg(message.problem)});
             return;
         }
         handleMessage(context, payload);
@@ -190,9 +167,9 @@ void McpProtocolServer::handleMessages(McpProtocolSession *session, const QJsonV
         for (const QJsonValue &value : messages)
             handleMessage(context, value);
     }
-    // The reply may have been finished by a handler (initialize refused for lack of room).
-    if (!reply->isFinished())
-        reply->endDispatch();
+    // The exchange may have been finished by a handler (initialize refused for lack of room).
+    if (!exchange->isFinished())
+        exchange->endDispatch();
 }
 
 void McpProtocolServer::handleMessage(Context &context, const QJsonValue &value)
@@ -200,8 +177,8 @@ void McpProtocolServer::handleMessage(Context &context, const QJsonValue &value)
     const Message message = JsonRpc::classify(value);
     switch (message.kind) {
     case Kind::Invalid:
-        context.reply->openRequest();
-        context.reply->answer(
+        context.exchange->expectResponse();
+        context.exchange->respond(
             JsonRpc::error(QJsonValue::Null, JsonRpc::InvalidRequest, u"Invalid Request: %1"_s.arg(message.problem)));
         return;
     case Kind::Response:
@@ -218,7 +195,7 @@ void McpProtocolServer::handleMessage(Context &context, const QJsonValue &value)
         break;
     }
 
-    context.reply->openRequest();
+    context.exchange->expectResponse();
     std::optional<QJsonObject> response;
     const RequestHandler handler = mRequestHandlers.value(message.method);
     if (!handler) {
@@ -233,7 +210,7 @@ void McpProtocolServer::handleMessage(Context &context, const QJsonValue &value)
         response = (this->*handler)(context, message);
     }
     if (response)
-        context.reply->answer(*response);
+        context.exchange->respond(*response);
 }
 
 std::optional<QJsonObject> McpProtocolServer::initialize(Context &context, const Message &message)
@@ -244,11 +221,11 @@ std::optional<QJsonObject> McpProtocolServer::initialize(Context &context, const
     const QString version = McpProtocolVersion::negotiate(requested.toString());
     McpProtocolSession *session = mSessions.create(version);
     if (!session) {
-        context.reply->sendError(McpProtocolHttpReply::Status::ServiceUnavailable, JsonRpc::ServerError,
-                                 u"Too many sessions with calls in flight"_s);
+        context.exchange->fail(
+            {ErrorKind::Unavailable, JsonRpc::ServerError, u"Too many sessions with calls in flight"_s});
         return std::nullopt;
     }
-    context.reply->setSessionId(session->id());
+    context.exchange->setSessionId(session->id());
     const QJsonObject clientInfo = message.params.toObject().value(u"clientInfo"_s).toObject();
     qCInfo(lcMcpProtocol) << "New session for" << clientInfo.value(u"name"_s).toString() << "speaking" << version;
 
@@ -318,7 +295,7 @@ std::optional<QJsonObject> McpProtocolServer::callTool(Context &context, const M
         map.insert(it.key(), it.value());
 
     auto *call = new McpProtocolServerToolCall(name.toString(), map, this);
-    mPendingCalls.insert(key, PendingCall{call, context.reply, session, message.id});
+    mPendingCalls.insert(key, PendingCall{call, context.exchange, session, message.id});
     session->callStarted();
     connect(call, &McpProtocolServerToolCall::finished, this,
             [this, key](const QString &text, bool isError) { finishCall(key, text, isError); });
@@ -376,8 +353,8 @@ void McpProtocolServer::finishCall(const QString &key, const QString &text, bool
         return;
     if (pending.session)
         pending.session->callEnded();
-    if (pending.reply)
-        pending.reply->answer(JsonRpc::result(pending.id, callResult(text, isError)));
+    if (pending.exchange)
+        pending.exchange->respond(JsonRpc::result(pending.id, callResult(text, isError)));
     pending.call->deleteLater();
 }
 
@@ -386,8 +363,8 @@ void McpProtocolServer::cancelCall(const QString &key)
     const PendingCall pending = mPendingCalls.take(key);
     if (pending.session)
         pending.session->callEnded();
-    if (pending.reply)
-        pending.reply->drop();
+    if (pending.exchange)
+        pending.exchange->dropResponse();
     if (pending.call) {
         pending.call->cancel();
         // Tools keep guarded pointers to the call; its destruction is their signal to let go.
@@ -402,8 +379,8 @@ void McpProtocolServer::forgetCall(const QString &key)
     const PendingCall pending = mPendingCalls.take(key);
     if (pending.session)
         pending.session->callEnded();
-    if (pending.reply)
-        pending.reply->drop();
+    if (pending.exchange)
+        pending.exchange->dropResponse();
 }
 
 void McpProtocolServer::dropCallsOf(McpProtocolSession *session)

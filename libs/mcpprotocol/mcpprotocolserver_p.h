@@ -1,9 +1,9 @@
 #pragma once
 
+#include "mcpprotocolexchange_p.h"
 #include "mcpprotocoljsonrpc_p.h"
 #include "mcpprotocolserverlimits.h"
 #include "mcpprotocolsessionstore_p.h"
-#include "mcpprotocolsettings.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -12,41 +12,43 @@
 
 #include <optional>
 
-class McpProtocolHttpReply;
-class McpProtocolHttpTransport;
 class McpProtocolServerProtocolManager;
 class McpProtocolServerTool;
 class McpProtocolServerToolCall;
 class McpProtocolSession;
 
-// The protocol object: reads JSON-RPC messages, dispatches them through a table of
-// methods, keeps the tool calls in flight by session and request id, and routes each
-// call's result (or its cancellation) back to the HTTP reply it belongs to. The tools and
-// the server's identity come from the manager; HTTP stays in the transport.
-class McpProtocolServer : public QObject
+// The protocol object: owns the sessions, applies the rules of each protocol version
+// (which requests need a session, where batches are allowed), reads JSON-RPC messages,
+// dispatches them through a table of methods, keeps the tool calls in flight by session
+// and request id, and routes each call's result (or its cancellation) back to the
+// exchange it belongs to. The tools and the server's identity come from the manager; it
+// knows no transport: requests come in as McpProtocolRequest, answers go out through
+// McpProtocolExchange.
+class McpProtocolServer : public QObject, public McpProtocolRequestHandler
 {
     Q_OBJECT
 public:
+    using Error = McpProtocolExchange::Error;
+    using ErrorKind = McpProtocolExchange::ErrorKind;
+
     explicit McpProtocolServer(const McpProtocolServerProtocolManager *manager, QObject *parent = nullptr);
+    // Ends every session.
     ~McpProtocolServer() override;
 
-    // Listens at settings.serverUrl(); on failure returns false with the reason.
-    bool start(const McpProtocolSettings &settings, const McpProtocolServerLimits &limits, QString *errorMessage,
-               QUrl *boundUrl);
-    // Closes every connection, ends every session and cancels the calls in flight.
-    void stop();
-    bool isListening() const;
-    quint16 serverPort() const;
+    // Session and call bounds; taken by the sessions and calls that come next.
+    void setLimits(const McpProtocolServerLimits &limits);
 
-    // The messages of one POST (a single message or a batch). `session` is null only for
-    // initialize.
-    void handleMessages(McpProtocolSession *session, const QJsonValue &payload, McpProtocolHttpReply *reply);
+    void handleRequest(const McpProtocolRequest &request, McpProtocolExchange *exchange) override;
+    std::optional<Error> endSession(const McpProtocolRequest &request) override;
+    // Ends every session; their calls in flight are cancelled.
+    void endSessions();
+    int sessionCount() const { return mSessions.count(); }
 
 private:
     struct Context
     {
         McpProtocolSession *session = nullptr;
-        McpProtocolHttpReply *reply = nullptr;
+        McpProtocolExchange *exchange = nullptr;
         bool batch = false;
     };
     // A handler returns the response, or nothing when the response comes later.
@@ -57,11 +59,15 @@ private:
     struct PendingCall
     {
         QPointer<McpProtocolServerToolCall> call;
-        QPointer<McpProtocolHttpReply> reply;
+        QPointer<McpProtocolExchange> exchange;
         QPointer<McpProtocolSession> session;
         QJsonValue id;
     };
 
+    // The live session a request names, in a protocol version spoken here; else null and
+    // the reason why not.
+    McpProtocolSession *findSession(const McpProtocolRequest &request, Error *error) const;
+    void handleMessages(Context &context, const QJsonValue &payload);
     void handleMessage(Context &context, const QJsonValue &value);
 
     std::optional<QJsonObject> initialize(Context &context, const McpProtocolJsonRpc::Message &message);
@@ -81,7 +87,6 @@ private:
     const McpProtocolServerProtocolManager *mManager;
     McpProtocolServerLimits mLimits;
     McpProtocolSessionStore mSessions;
-    McpProtocolHttpTransport *mTransport = nullptr;
     QHash<QString, RequestHandler> mRequestHandlers;
     QHash<QString, NotificationHandler> mNotificationHandlers;
     QHash<QString, PendingCall> mPendingCalls;

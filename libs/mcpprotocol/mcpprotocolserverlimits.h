@@ -31,4 +31,6 @@ struct McpProtocolServerLimits
     int maxSessions = 32;
     std::chrono::milliseconds sessionIdleTimeout{std::chrono::hours(1)};
     int maxPendingCallsPerSession = 32;
+
+    bool operator==(const McpProtocolServerLimits &other) const = default;
 };

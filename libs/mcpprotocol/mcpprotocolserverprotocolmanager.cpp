@@ -1,10 +1,22 @@
 #include "mcpprotocolserverprotocolmanager.h"
 
+#include "mcpprotocolhttptransport_p.h"
 #include "mcpprotocollogging_p.h"
 #include "mcpprotocolserver_p.h"
 #include "mcpprotocolservertool.h"
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// The URL as it is served: with its port, which the transport sets to the one bound.
+QUrl endpointUrl(QUrl url)
+{
+    if (url.port() == -1)
+        url.setPort(80);
+    return url;
+}
+} // namespace
 
 McpProtocolServerProtocolManager::McpProtocolServerProtocolManager(TransportType transportType, QObject *parent)
     : QObject(parent)
@@ -12,9 +24,15 @@ McpProtocolServerProtocolManager::McpProtocolServerProtocolManager(TransportType
     , mServer(std::make_unique<McpProtocolServer>(this))
 { }
 
-// mServer goes first (it is declared last), so calls in flight are cancelled while their
-// tools still exist.
-McpProtocolServerProtocolManager::~McpProtocolServerProtocolManager() = default;
+McpProtocolServerProtocolManager::~McpProtocolServerProtocolManager()
+{
+    // Calls in flight are cancelled while their tools and the connections they answer on
+    // still exist; then the transports go, before the protocol object they hand requests to.
+    mServer->endSessions();
+    const QList<McpProtocolHttpTransport *> transports =
+        findChildren<McpProtocolHttpTransport *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(transports);
+}
 
 void McpProtocolServerProtocolManager::setServerInfo(const McpProtocolImplementation &info)
 {
@@ -84,42 +102,80 @@ McpProtocolServerLimits McpProtocolServerProtocolManager::limits() const
 
 bool McpProtocolServerProtocolManager::start()
 {
-    QString error;
-    QUrl boundUrl;
-    const bool wasListening = mServer->isListening();
+    const bool wasListening = isListening();
+    if (mTransport)
+        mTransport->pause();
+    mServer->setLimits(mLimits);
+
+    QString error = u"Only the Streamable HTTP transport is implemented"_s;
     bool ok = false;
-    if (mTransportType != TransportType::StreamableHttp) {
-        mServer->stop();
-        error = u"Only the Streamable HTTP transport is implemented"_s;
+    if (mTransportType == TransportType::StreamableHttp) {
+        // At the same URL the transport listens again, and the clients' open connections
+        // go on; a URL that asks for any port (0) is never the same.
+        const QUrl wanted = endpointUrl(mSettings.serverUrl());
+        if (mTransport && mTransport->url() == wanted && mTransport->limits() == mLimits)
+            ok = mTransport->resume(mSettings.allowedOrigins(), &error);
+        if (!ok) {
+            retireTransport();
+            auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(), this);
+            ok = transport->listen(mSettings.serverUrl(), &error);
+            if (ok)
+                mTransport = transport;
+            else
+                delete transport;
+        }
     } else {
-        ok = mServer->start(mSettings, mLimits, &error, &boundUrl);
+        retireTransport();
     }
-    if (wasListening && !ok)
-        Q_EMIT stopped();
+
+    // The sessions belong to the URL they were opened at; clients of another URL cannot
+    // reach them.
+    const QUrl url = ok ? mTransport->url() : endpointUrl(mSettings.serverUrl());
+    if (url != mSessionsUrl) {
+        if (mServer->sessionCount() > 0)
+            qCInfo(lcMcpProtocol) << "Ending the sessions of" << mSessionsUrl.toDisplayString();
+        mServer->endSessions();
+        mSessionsUrl = ok ? url : QUrl();
+    }
+
+    mErrorString = ok ? QString() : error;
     if (!ok) {
+        if (wasListening)
+            Q_EMIT stopped();
         qCWarning(lcMcpProtocol).noquote() << "MCP server not started:" << error;
         Q_EMIT errorOccurred(error);
         return false;
     }
-    Q_EMIT started(boundUrl);
+    Q_EMIT started(url);
     return true;
 }
 
 void McpProtocolServerProtocolManager::stop()
 {
-    if (!mServer->isListening())
+    if (!isListening())
         return;
-    mServer->stop();
+    mTransport->pause();
     qCInfo(lcMcpProtocol) << "MCP server stopped";
     Q_EMIT stopped();
 }
 
+void McpProtocolServerProtocolManager::retireTransport()
+{
+    McpProtocolHttpTransport *transport = mTransport;
+    if (!transport)
+        return;
+    mTransport = nullptr;
+    // Later: stop() may run inside one of the transport's own handlers.
+    connect(transport, &McpProtocolHttpTransport::drained, transport, &QObject::deleteLater);
+    transport->shutdown();
+}
+
 bool McpProtocolServerProtocolManager::isListening() const
 {
-    return mServer->isListening();
+    return mTransport && mTransport->isListening();
 }
 
 quint16 McpProtocolServerProtocolManager::serverPort() const
 {
-    return mServer->serverPort();
+    return isListening() ? mTransport->port() : 0;
 }

@@ -5,24 +5,30 @@
 #include "mcpprotocolsettings.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
 
+class McpProtocolHttpTransport;
 class McpProtocolServerTool;
 class McpProtocolServer;
 
 // The MCP server: protocol, tool registry and transport. Creating it does not listen;
 // start() does, with the last settings given. start() and stop() may be repeated.
+//
+// Sessions (and their calls in flight) belong to the server, not to the listening socket:
+// they outlive stop() and a start() at the same URL, so that clients go on as they were
+// after a restart with unchanged or other settings. They end when the server starts at
+// another URL, when a client ends them, and when the server is destroyed.
 class McpProtocolServerProtocolManager : public QObject
 {
     Q_OBJECT
 public:
     enum class TransportType {
         None = 0,
-        Stdio = 1,
-        Sse = 2,
-        StreamableHttp = 3, // the only transport implemented
+        StreamableHttp = 3,
     };
     Q_ENUM(TransportType)
 
@@ -55,16 +61,22 @@ public:
     // Listens at settings().serverUrl(): scheme http, an IP address or "localhost" (both
     // loopback families) as host, the endpoint's path. Starting while listening restarts.
     // Returns false (and emits errorOccurred, and logs a warning) when the URL is unusable
-    // or the address cannot be bound. Calls in flight of an earlier run are cancelled and
-    // dropped on stop(), and their sessions end.
+    // or the address cannot be bound. When the URL is not the one served before, the
+    // sessions of before end and their calls in flight are cancelled.
     //
     // Protocol: MCP Streamable HTTP, revisions 2025-11-25, 2025-06-18 and 2025-03-26.
     // A tools/call whose tool does not answer at once is answered as an SSE stream, so that
     // a call the client cancels can end without a response (the stream just ends); other
     // requests are answered as application/json. GET is answered 405.
     bool start();
+    // Stops listening. Sessions stay, and so do open connections: an answer under way (a
+    // tool call still running) goes on; other requests on them are answered 503 until a
+    // start() at the same URL serves them again. A start() at another URL closes them
+    // once they are idle; an idle connection also closes after the idle time.
     void stop();
     bool isListening() const;
+    // Why the last start() failed; empty after one that succeeded.
+    QString errorString() const { return mErrorString; }
     // The port actually bound (useful with port 0 in tests); 0 when not listening.
     quint16 serverPort() const;
 
@@ -74,6 +86,9 @@ Q_SIGNALS:
     void errorOccurred(const QString &message);
 
 private:
+    // Stops listening for good; the transport goes once its connections are closed.
+    void retireTransport();
+
     TransportType mTransportType;
     McpProtocolImplementation mServerInfo;
     QString mInstructions;
@@ -82,4 +97,9 @@ private:
     McpProtocolServerLimits mLimits;
     std::vector<std::unique_ptr<McpProtocolServerTool>> mTools;
     std::unique_ptr<McpProtocolServer> mServer;
+    // The transport at the current URL, listening or stopped; others are on their way out.
+    QPointer<McpProtocolHttpTransport> mTransport;
+    // The URL the live sessions were opened at (with the port bound).
+    QUrl mSessionsUrl;
+    QString mErrorString;
 };

@@ -41,16 +41,23 @@ void McpProtocolTcpServer::incomingConnection(qintptr handle)
     // about 40 ms.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ++mConnections;
-    connect(socket, &QObject::destroyed, this, [this]() { --mConnections; });
+    connect(socket, &QObject::destroyed, this, [this]() {
+        if (--mConnections == 0)
+            Q_EMIT connectionsClosed();
+    });
     // The HTTP server parents this listener to itself in bind(); it is the parser whose
     // handler the watcher cuts off when it refuses a connection.
     new McpProtocolHttpConnection(socket, parent(), mLimits);
     addPendingConnection(socket);
 }
 
-void McpProtocolTcpServer::abortConnections()
+void McpProtocolTcpServer::retireConnections()
 {
     const QList<QTcpSocket *> sockets = findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *socket : sockets)
-        socket->abort();
+    for (QTcpSocket *socket : sockets) {
+        if (McpProtocolHttpConnection *connection = McpProtocolHttpConnection::of(socket))
+            connection->retire();
+        else
+            socket->abort(); // a refused one, on its way out anyway
+    }
 }

@@ -15,8 +15,13 @@ public:
     ~McpProtocolTcpServer() override;
 
     int connectionCount() const { return mConnections; }
-    // Cuts every open connection (on stop).
-    void abortConnections();
+    // Lets every open connection go once it is idle (on stop; see
+    // McpProtocolHttpConnection::retire). Call close() first, so that no new ones come.
+    void retireConnections();
+
+Q_SIGNALS:
+    // The last open connection went away.
+    void connectionsClosed();
 
 protected:
     void incomingConnection(qintptr handle) override;

@@ -64,9 +64,12 @@ public:
     std::optional<McpProtocolToolAnnotations> annotations() const { return mAnnotations; }
     void setAnnotations(const std::optional<McpProtocolToolAnnotations> &annotations) { mAnnotations = annotations; }
 
-    // The tool's `_meta` object.
+    // The tool's `_meta` object: metadata of the application's own conventions, which
+    // the protocol passes on without reading it.
     QJsonObject meta() const { return mMeta; }
     void setMeta(const QJsonObject &meta) { mMeta = meta; }
+    // Sets one key of `_meta`, keeping the others.
+    void setMetaValue(const QString &key, const QJsonValue &value) { mMeta.insert(key, value); }
 
     QJsonObject toJson() const;
 

@@ -367,19 +367,19 @@ private Q_SLOTS:
         QCOMPARE(org.parameterValues(u"X-P"_s), QStringList{u"1"_s});
     }
 
-    void searchKeysAreFolded()
+    // Every name and address as written, each once; the organisation is no name. Folding is
+    // the index's: "Jue@Example.COM" and "jue@example.com" are two keys here.
+    void searchKeys()
     {
-        const Addressee addressee = parse("4.0",
-                                          "FN:Jürgen STRASSE\r\nFN;LANGUAGE=de:Jürgen Straße\r\nN:Straße;Jürgen;;;\r\n"
-                                          "NICKNAME:JJ,Jü\r\nEMAIL:Jue@Example.COM\r\nEMAIL;PREF=1:jue@example.com\r\n"
-                                          "ORG:Not A Name");
+        const Addressee addressee =
+            parse("4.0",
+                  "FN:Jürgen STRASSE\r\nFN;LANGUAGE=de:Jürgen Straße\r\nN:Straße;Jürgen;;;\r\n"
+                  "NICKNAME:JJ, Jü ,JJ\r\nEMAIL:Jue@Example.COM\r\nEMAIL;PREF=1:jue@example.com\r\n"
+                  "ORG:Not A Name");
         const Contacts::SearchKeys keys = addressee.searchKeys();
-        QCOMPARE(keys.names, QStringList({u"jürgen strasse"_s, u"jj"_s, u"jü"_s}));
-        QCOMPARE(keys.emails, QStringList{u"jue@example.com"_s});
+        QCOMPARE(keys.names, QStringList({u"Jürgen STRASSE"_s, u"Jürgen Straße"_s, u"JJ"_s, u"Jü"_s}));
+        QCOMPARE(keys.emails, QStringList({u"Jue@Example.COM"_s, u"jue@example.com"_s}));
         QVERIFY(Addressee().searchKeys().names.isEmpty());
-        // A query folded the same way finds the contact whichever way either was written.
-        QVERIFY(keys.names.first().contains(Contacts::SearchKeys::fold(u"STRAẞE"_s)));
-        QVERIFY(keys.names.first().contains(Contacts::SearchKeys::fold(u"ju\u0308rgen"_s)));
     }
 
     void emptiness_data()

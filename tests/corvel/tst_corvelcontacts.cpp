@@ -120,6 +120,7 @@ private Q_SLOTS:
     void searchLimit();
     void cardWithManyTerms();
     void indexFollowsChanges();
+    void simplyFoldedTermsAreRefolded();
     void groupSearch();
     void groupExpand();
     void unreadablePayloadIsSkipped();
@@ -161,6 +162,8 @@ void TestCorvelContacts::fillContacts()
         contact(u"50% Off_Shop"_s, {u"shop@example.com"_s}),
         // Ends in a final sigma, which folds to the plain one.
         contact(u"Νίκος Ζαχαρίου"_s),
+        // "ß" folds to "ss" only in Unicode's full case folding.
+        contact(u"Anna Straße"_s),
     };
     for (const Addressee &addressee : contacts) {
         QVERIFY(storeContact(addressee, book).isValid());
@@ -262,6 +265,14 @@ void TestCorvelContacts::search_data()
     QTest::newRow("name prefix") << C::Name << M::StartsWith << u"ОЛЬГА И"_s << QStringList{all.at(2)};
     QTest::newRow("prefix from the middle") << C::Name << M::StartsWith << u"иванова"_s << QStringList();
     QTest::newRow("address prefix") << C::Email << M::StartsWith << u"JS@"_s << QStringList{all.at(3)};
+    // Every way of writing the sharp s finds the name as stored, and the name finds itself.
+    for (const QString &text : {u"Anna Straße"_s, u"straße"_s, u"STRASSE"_s, u"STRAẞE"_s, u"aße"_s}) {
+        QTest::addRow("sharp s: %s", qPrintable(text))
+            << C::NameOrEmail << M::Contains << text << QStringList{u"Anna Straße"_s};
+    }
+    QTest::newRow("sharp s, exact") << C::Name << M::Exact << u"ANNA STRASSE"_s << QStringList{u"Anna Straße"_s};
+    QTest::newRow("sharp s, prefix") << C::Name << M::StartsWith << u"anna straß"_s << QStringList{u"Anna Straße"_s};
+    QTest::newRow("ligature") << C::NameOrEmail << M::Contains << u"oﬀ_shop"_s << QStringList{all.at(5)};
     QTest::newRow("no match") << C::NameOrEmail << M::Contains << u"nobody at all"_s << QStringList();
     // Text that would mean something to SQL or to the full-text query syntax is just text.
     QTest::newRow("percent sign") << C::NameOrEmail << M::Contains << u"50%"_s << QStringList{all.at(5)};
@@ -358,6 +369,44 @@ void TestCorvelContacts::indexFollowsChanges()
     QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lund"_s), QStringList());
     QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lu"_s), QStringList());
     QCOMPARE(searchNames(C::Name, M::Exact, u"ingrid lund"_s), QStringList());
+}
+
+void TestCorvelContacts::simplyFoldedTermsAreRefolded()
+{
+    fillContacts();
+    Corvel::Store::waitForIdle();
+    // A copy of the store as the second layout kept it: names folded case by case, with "ß"
+    // as it is, in the term table and in the trigram index.
+    const QString old = mDir->filePath(u"second.sqlite"_s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(mPath);
+        QVERIFY(db.open());
+        QSqlQuery copy(db);
+        QVERIFY(copy.exec(u"VACUUM INTO '%1'"_s.arg(old)));
+        db.close();
+        db.setDatabaseName(old);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"UPDATE contact_terms SET folded = 'anna straße' WHERE folded = 'anna strasse'"_s));
+        QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"UPDATE contact_text SET name = 'anna straße' WHERE name = 'anna strasse'"_s));
+        QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"PRAGMA user_version = 2"_s));
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+
+    Corvel::Store::setDatabasePath(old);
+    using C = ContactSearchJob::Criterion;
+    using M = ContactSearchJob::Match;
+    const QStringList anna = {u"Anna Straße"_s};
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"STRASSE"_s), anna);
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"straße"_s), anna);
+    QCOMPARE(searchNames(C::Name, M::Exact, u"Anna Straße"_s), anna);
+    QCOMPARE(searchNames(C::Name, M::StartsWith, u"anna s"_s), anna);
+    // What needed no new folding is found as before.
+    QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"ärger"_s), QStringList{u"Jürgen Ärger"_s});
+    QCOMPARE(searchNames(C::Email, M::Exact, u"john.smith@example.com"_s), QStringList{u"John Smith"_s});
 }
 
 void TestCorvelContacts::groupSearch()

@@ -116,6 +116,16 @@ public:
         }
         return QString();
     }
+    // Runs one statement with bound values; its error, or an empty string.
+    QString exec(const QString &sql, const QVariantList &values)
+    {
+        QSqlQuery query(QSqlDatabase::database(mName));
+        query.prepare(sql);
+        for (const QVariant &value : values) {
+            query.addBindValue(value);
+        }
+        return query.exec() ? QString() : sql + u": "_s + query.lastError().text();
+    }
     QVariant value(const QString &sql)
     {
         QSqlQuery query(QSqlDatabase::database(mName));
@@ -195,6 +205,7 @@ private Q_SLOTS:
     void walkBeyondTheNewest();
     void indexStaysConsistent();
     void firstLayoutIsUpgraded();
+    void simplyFoldedTextIsRefolded();
 
 private:
     void fillMails();
@@ -308,8 +319,11 @@ void TestCorvelMail::search_data()
                                 << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s, u"Undated"_s};
     QTest::newRow("subject only") << QList<F::EmailSearchField>{F::Subject} << u"quarterly"_s
                                   << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
-    QTest::newRow("capital sharp s") << QList<F::EmailSearchField>{F::Subject} << u"GRÜẞE"_s
-                                     << QStringList{u"Grüße aus Köln"_s};
+    // Every way of writing the sharp s finds it, and the subject finds itself.
+    for (const QString &text : {u"GRÜẞE"_s, u"GRÜSSE"_s, u"grüße"_s, u"Grüße aus Köln"_s, u"ße"_s}) {
+        QTest::addRow("sharp s: %s", qPrintable(text))
+            << QList<F::EmailSearchField>{F::Subject} << text << QStringList{u"Grüße aus Köln"_s};
+    }
     QTest::newRow("decoded subject") << QList<F::EmailSearchField>{F::Subject} << u"köln"_s
                                      << QStringList{u"Grüße aus Köln"_s};
     QTest::newRow("encoded sender name") << QList<F::EmailSearchField>{F::HeaderFrom} << u"JÜRGEN"_s
@@ -578,10 +592,45 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
-    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), 2);
+    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
     QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
+}
+
+void TestCorvelMail::simplyFoldedTextIsRefolded()
+{
+    fillMails();
+    Corvel::Store::waitForIdle();
+    // A copy of the store as the second layout kept it: its text folded case by case, with
+    // "ß" as it is, and the index built over that.
+    const QString old = mDir->filePath(u"second.sqlite"_s);
+    {
+        RawStore current(mDir->filePath(u"store.sqlite"_s));
+        QCOMPARE(current.run({u"VACUUM INTO '%1'"_s.arg(old)}), QString());
+    }
+    {
+        RawStore second(old);
+        QVERIFY(second.isOpen());
+        QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('delete-all')"_s}), QString());
+        QCOMPARE(second.exec(u"UPDATE mail_search_text SET subject = ? WHERE subject = ?"_s,
+                             {u"grüße aus köln"_s.toUtf8(), u"grüsse aus köln"_s.toUtf8()}),
+                 QString());
+        QCOMPARE(second.value(u"SELECT changes()"_s).toInt(), 1);
+        QCOMPARE(
+            second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s, u"PRAGMA user_version = 2"_s}),
+            QString());
+    }
+
+    Corvel::Store::setDatabasePath(old);
+    for (const QString &text : {u"GRÜSSE"_s, u"grüße"_s, u"ẞE AUS"_s}) {
+        QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, text)), QStringList{u"Grüße aus Köln"_s});
+    }
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
+    Corvel::Store::waitForIdle();
+    RawStore upgraded(old);
+    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
+    QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s}), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCorvelMail)

@@ -95,6 +95,33 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         assert.deepEqual(await server.waitForExit(), { code: 0, signal: null }, server.describe());
     });
 
+    for (const [name, mcpServer] of [
+        ['the file unchanged', (url) => ({ ServerUrl: url })],
+        ['only AllowedOrigins changed', (url) => ({ ServerUrl: url, AllowedOrigins: 'https://client.example' })],
+    ]) {
+        test(`a reload with ${name} keeps the session of a connected client`, async (t) => {
+            const sandbox = await Sandbox.create(t);
+            const port = await freePort();
+            const url = `http://127.0.0.1:${port}/mcp`;
+            const writeConfig = (group) =>
+                sandbox.writeConfig('corvelmcpprotocolrc', { General: { Enabled: 'true' }, McpServer: group });
+            writeConfig({ ServerUrl: url });
+            const server = await sandbox.startServer({ args: [], port });
+            const client = await sandbox.connect(url);
+            const sessionId = client.transport.sessionId;
+            const before = await client.callTool({ name: 'calendar_list', arguments: {} });
+            assert.notEqual(before.isError, true, JSON.stringify(before));
+
+            writeConfig(mcpServer(url));
+            await sandbox.dbusCall(busName, '/', `${busName}.reload`);
+            // The restart is complete once the server says again that it listens.
+            await server.waitForOutput(/MCP server listening on[\s\S]*MCP server listening on/, { stream: 'stderr' });
+            const after = await client.callTool({ name: 'calendar_list', arguments: {} });
+            assert.deepEqual(after, before, server.describe());
+            assert.equal(client.transport.sessionId, sessionId, 'the same session goes on');
+        });
+    }
+
     test('the D-Bus service file starts the program, which serves its configured URL', async (t) => {
         const sandbox = await Sandbox.create(t);
         const serviceFile = readFileSync(join(sourceDir, 'data', `${busName}.service.in`), 'utf8').replaceAll(

@@ -657,7 +657,8 @@ private Q_SLOTS:
         QCOMPARE(second->object().value(u"id"_s), QJsonValue(2));
     }
 
-    void oversizedRequests_data()
+    // Each is answered at once (well before the request deadline) and the connection closed.
+    void refusedRequests_data()
     {
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<int>("status");
@@ -668,17 +669,30 @@ private Q_SLOTS:
         QTest::newRow("announced body beyond any number")
             << "POST /mcp HTTP/1.1\r\n" + host + "Content-Length: 99999999999999999999999\r\n\r\n"
             << 413;
-        QByteArray chunked = "POST /mcp HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunkedHead = "POST /mcp HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n";
+        QByteArray chunked = chunkedHead;
         for (int i = 0; i < 40; ++i)
             chunked += "1000\r\n" + QByteArray(0x1000, ' ') + "\r\n";
         QTest::newRow("chunked body over the limit") << chunked << 413;
+        QTest::newRow("one chunk announced over the limit") << chunkedHead + "10001\r\n{" << 413;
+        QTest::newRow("chunk size -1") << chunkedHead + "-1\r\n{}" << 400;
+        QTest::newRow("chunk size not hex") << chunkedHead + "2\r\n{}\r\nzz\r\n" << 400;
+        QTest::newRow("chunk size with 0x") << chunkedHead + "0x2\r\n{}\r\n0\r\n\r\n" << 400;
+        QTest::newRow("chunk size beyond any number") << chunkedHead + QByteArray(40, 'f') + "\r\n" << 400;
         QTest::newRow("header block over the limit")
             << "POST /mcp HTTP/1.1\r\n" + host + "X-Filler: " + QByteArray(9000, 'x') + "\r\n\r\n"
             << 431;
         QTest::newRow("request line over the limit") << "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\n" << 431;
+        QTest::newRow("garbage request line") << "\x16\x03\x01 hello\r\n\r\n"_ba << 400;
+        QTest::newRow("request line of one word") << "garbage\r\n"_ba << 400;
+        QTest::newRow("HTTP/0.9 request") << "GET /mcp\r\n"_ba << 400;
+        QTest::newRow("no version after the target") << "GET /mcp \r\n\r\n"_ba << 400;
+        QTest::newRow("malformed version") << "GET /mcp HTTPX1.1\r\n\r\n"_ba << 400;
+        QTest::newRow("extra word") << "GET /mcp HTTP/1.1 x\r\n\r\n"_ba << 400;
+        QTest::newRow("HTTP/2.0 in the request line") << "POST /mcp HTTP/2.0\r\n" + host + "\r\n" << 505;
     }
 
-    void oversizedRequests()
+    void refusedRequests()
     {
         QFETCH(QByteArray, request);
         QFETCH(int, status);
@@ -692,6 +706,48 @@ private Q_SLOTS:
         QVERIFY(response);
         QCOMPARE(response->status, status);
         QVERIFY(client.waitClosed());
+    }
+
+    void chunkedBodies_data()
+    {
+        QTest::addColumn<QByteArrayList>("chunks"); // the body as sent, framing included
+        QTest::addColumn<bool>("byteByByte");
+        const QByteArray ping = rpc(1, u"ping"_s);
+        const QByteArray size = QByteArray::number(ping.size(), 16);
+        QTest::newRow("one chunk") << QByteArrayList{size + "\r\n" + ping + "\r\n0\r\n\r\n"} << false;
+        QTest::newRow("upper-case size with an extension")
+            << QByteArrayList{size.toUpper() + ";name=value\r\n" + ping + "\r\n0\r\n\r\n"} << false;
+        QTest::newRow("two chunks, byte by byte")
+            << QByteArrayList{"5\r\n" + ping.first(5) + "\r\n",
+                              QByteArray::number(ping.size() - 5, 16) + "\r\n" + ping.mid(5) + "\r\n", "0\r\n\r\n"}
+            << true;
+    }
+
+    void chunkedBodies()
+    {
+        QFETCH(QByteArrayList, chunks);
+        QFETCH(bool, byteByByte);
+        startServer();
+        const QByteArray session = openSession();
+        QByteArray head = "POST /mcp HTTP/1.1\r\nTransfer-Encoding: chunked\r\n";
+        for (const auto &[name, value] : headers(session))
+            head += name + ": " + value + "\r\n";
+        TestHttpClient client(mPort);
+        client.send(head + "\r\n");
+        for (const QByteArray &chunk : std::as_const(chunks)) {
+            if (!byteByByte) {
+                client.send(chunk);
+                continue;
+            }
+            for (char c : chunk) {
+                client.send(QByteArray(1, c));
+                QTest::qWait(1);
+            }
+        }
+        const std::optional<TestHttpResponse> response = client.next();
+        QVERIFY(response);
+        QCOMPARE(response->status, 200);
+        QCOMPARE(response->object().value(u"id"_s), QJsonValue(1));
     }
 
     void bodyAtTheLimitIsAccepted()
@@ -830,36 +886,99 @@ private Q_SLOTS:
         QCOMPARE(manager.serverPort(), quint16(0));
     }
 
-    void restartDropsCallsAndSessions()
+    // A restart at the same URL (a reload with unchanged or other settings) keeps the
+    // sessions and lets a call in flight answer; one at another URL ends them and their calls.
+    void restartKeepsSessionsOfTheSameUrl()
     {
         startServer();
         QSignalSpy started(mManager, &McpProtocolServerProtocolManager::started);
         QSignalSpy stopped(mManager, &McpProtocolServerProtocolManager::stopped);
         const QByteArray session = openSession();
-        TestHttpClient client(mPort);
-        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        TestHttpClient caller(mPort);
+        caller.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
         QTRY_COMPARE(mHeld->calls.size(), 1);
-        QPointer<McpProtocolServerToolCall> call = mHeld->calls.constFirst();
+        QVERIFY(caller.head());
+        TestHttpClient idle(mPort);
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(2, u"ping"_s)));
+        QCOMPARE(idle.next()->status, 200);
 
         mManager->stop();
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!mManager->isListening());
-        QCOMPARE(mHeld->cancelled, 1);
-        QTRY_VERIFY(!call);
-        QVERIFY(client.waitClosed());
+        QCOMPARE(mManager->serverPort(), quint16(0));
+        QTcpSocket newcomer;
+        newcomer.connectToHost(QHostAddress::LocalHost, mPort);
+        QTRY_COMPARE(newcomer.state(), QAbstractSocket::UnconnectedState); // refused
+        // A connection opened before stays, and is told the server is stopped.
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(3, u"ping"_s)));
+        QCOMPARE(idle.next()->status, 503);
         mManager->stop(); // stopping twice is harmless
         QCOMPARE(stopped.count(), 1);
 
-        // Same port again, with the settings given last.
+        // The same URL, another allowed origin.
         McpProtocolSettings settings = mManager->settings();
         settings.setServerUrl(QUrl(u"http://127.0.0.1:%1/mcp"_s.arg(mPort)));
+        settings.setAllowedOrigins({u"https://other.example"_s});
         mManager->setSettings(settings);
         QVERIFY(mManager->start());
         QCOMPARE(started.count(), 1);
-        QCOMPARE(started.constFirst().constFirst().toUrl().port(), int(mPort));
         QCOMPARE(mManager->serverPort(), mPort);
-        QCOMPARE(post(rpc(1, u"ping"_s), headers(session))->status, 404);
-        QCOMPARE(post(rpc(1, u"ping"_s), headers(openSession()))->status, 200);
+        TestHeaders fromOther = headers(session);
+        fromOther.append(std::pair("Origin"_ba, "https://other.example"_ba));
+        QCOMPARE(post(rpc(4, u"ping"_s), fromOther)->status, 200);
+        TestHeaders fromBefore = headers(session);
+        fromBefore.append(std::pair("Origin"_ba, "https://app.example"_ba));
+        QCOMPARE(post(rpc(5, u"ping"_s), fromBefore)->status, 403);
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(6, u"ping"_s)));
+        QCOMPARE(idle.next()->status, 200);
+
+        // The call begun before answers on its own connection.
+        QCOMPARE(mHeld->cancelled, 0);
+        mHeld->calls.constFirst()->finishWithText(u"late"_s, false);
+        const std::optional<TestHttpResponse> answer = caller.next();
+        QVERIFY(answer);
+        const QJsonObject event = answer->events().value(0);
+        QCOMPARE(event.value(u"id"_s), QJsonValue(1));
+        QCOMPARE(event.value(u"result"_s).toObject().value(u"content"_s).toArray().at(0).toObject().value(u"text"_s),
+                 QJsonValue(u"late"_s));
+
+        // Another URL (another path on the same port): the old sessions end.
+        TestHttpClient second(mPort);
+        second.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(7, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 2);
+        QPointer<McpProtocolServerToolCall> call = mHeld->calls.at(1);
+        settings.setServerUrl(QUrl(u"http://127.0.0.1:%1/other"_s.arg(mPort)));
+        mManager->setSettings(settings);
+        QVERIFY(mManager->start());
+        QCOMPARE(stopped.count(), 1); // a restart, not a stop
+        QCOMPARE(mHeld->cancelled, 1);
+        QTRY_VERIFY(!call);
+        QVERIFY(second.waitClosed());
+        QVERIFY(idle.waitClosed());
+        TestHttpClient late(mPort);
+        late.send(TestHttpClient::request("POST", "/other", headers(session), rpc(8, u"ping"_s)));
+        QCOMPARE(late.next()->status, 404);
+        TestHttpClient fresh(mPort);
+        fresh.send(TestHttpClient::request("POST", "/other", headers(), initializeBody(u"2025-06-18"_s)));
+        QCOMPARE(fresh.next()->status, 200);
+    }
+
+    void destructionCancelsCallsInFlight()
+    {
+        startServer();
+        const QByteArray session = openSession();
+        TestHttpClient caller(mPort);
+        caller.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 1);
+        QVERIFY(caller.head());
+        int cancelled = 0;
+        QObject watcher;
+        connect(mHeld->calls.constFirst(), &McpProtocolServerToolCall::cancelled, &watcher,
+                [&cancelled]() { ++cancelled; });
+        delete mManager;
+        mManager = nullptr;
+        QCOMPARE(cancelled, 1);
+        QVERIFY(caller.waitClosed());
     }
 
     void localhostServesBothFamilies()

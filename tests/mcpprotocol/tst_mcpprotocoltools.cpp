@@ -1,6 +1,5 @@
 // Tool definitions, argument helpers and the call object: what tools build and read.
 
-#include <mcpprotocol/mcpprotocolcommonutils.h>
 #include <mcpprotocol/mcpprotocolimplementation.h>
 #include <mcpprotocol/mcpprotocolservertool.h>
 #include <mcpprotocol/mcpprotocolservertoolarguments.h>
@@ -73,7 +72,7 @@ private Q_SLOTS:
         McpProtocolToolAnnotations annotations = *tool.annotations();
         annotations.setIdempotentHint(true);
         tool.setAnnotations(annotations);
-        McpProtocolCommonUtils::addToolMeta(tool, u"contact"_s, u"Contact"_s);
+        tool.setMetaValue(u"category"_s, QJsonObject{{u"id"_s, u"contact"_s}});
 
         const QJsonObject expected = QJsonDocument::fromJson(R"({
             "name": "contact_search",
@@ -90,22 +89,20 @@ private Q_SLOTS:
             },
             "annotations": {"title": "Search Contacts", "readOnlyHint": true, "destructiveHint": false,
                             "idempotentHint": true},
-            "_meta": {"category": {"id": "contact", "label": "Contact"}}
+            "_meta": {"category": {"id": "contact"}}
         })")
                                          .object();
         QCOMPARE(tool.toJson(), expected);
     }
 
-    void addToolMetaKeepsOtherMeta()
+    void setMetaValueKeepsOtherKeys()
     {
         McpProtocolTool tool;
         tool.setName(u"t"_s);
         tool.setMeta({{u"other"_s, 1}});
-        McpProtocolCommonUtils::addToolMeta(tool, u"mail"_s, u"Mail"_s);
-        McpProtocolCommonUtils::addToolMeta(tool, u"corvel"_s, u"Corvel"_s);
-        QCOMPARE(tool.meta(),
-                 (QJsonObject{{u"other"_s, 1},
-                              {u"category"_s, QJsonObject{{u"id"_s, u"corvel"_s}, {u"label"_s, u"Corvel"_s}}}}));
+        tool.setMetaValue(u"category"_s, u"mail"_s);
+        tool.setMetaValue(u"category"_s, u"corvel"_s);
+        QCOMPARE(tool.meta(), (QJsonObject{{u"other"_s, 1}, {u"category"_s, u"corvel"_s}}));
     }
 
     void bareToolJson()

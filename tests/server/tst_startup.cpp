@@ -210,6 +210,53 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), 20000);
     }
 
+    // Nothing could mend a --url that cannot be served (reload ignores it): the program says
+    // why and ends instead of holding the bus name while serving nothing.
+    void unservableUrlOptionExits_data()
+    {
+        QTest::addColumn<QString>("url"); // %1: a port something else listens on
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("port taken") << u"http://127.0.0.1:%1/mcp"_s << "Cannot listen"_ba;
+        QTest::newRow("not http") << u"ftp://127.0.0.1:%1/mcp"_s << "Unsupported scheme"_ba;
+        QTest::newRow("host name") << u"http://no-such-host.invalid:%1/mcp"_s << "must be an IP address"_ba;
+    }
+
+    void unservableUrlOptionExits()
+    {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, reason);
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        Server server;
+        server.start({u"--url"_s, url.arg(occupant.serverPort())}, QProcess::SeparateChannels);
+        QTRY_COMPARE_WITH_TIMEOUT(server.process.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server.process.exitCode(), 1);
+        const QByteArray log = server.process.readAllStandardError();
+        QVERIFY2(log.contains("given by --url") && log.contains(reason), log.constData());
+        QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(sServiceName));
+    }
+
+    // From the configuration a reload can mend it: the program stays and says it waits.
+    void unservableConfiguredUrlWaitsForReload()
+    {
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = occupant.serverPort();
+        writeConfig(true, port);
+        Server server;
+        server.start({}, QProcess::SeparateChannels);
+        QByteArray log;
+        QTRY_VERIFY_WITH_TIMEOUT((log += server.process.readAllStandardError()).contains("waiting for a reload"),
+                                 20000);
+        QCOMPARE(server.process.state(), QProcess::Running);
+
+        occupant.close();
+        QVERIFY(callReload());
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QCOMPARE(server.process.state(), QProcess::Running);
+    }
+
     void terminationEndsCleanly_data()
     {
         QTest::addColumn<int>("signalNumber");

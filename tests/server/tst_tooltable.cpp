@@ -1,6 +1,7 @@
 #include <toolbase.h>
 #include <tooltable.h>
 
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -68,7 +69,10 @@ private Q_SLOTS:
             QVERIFY2(!tool.description().isEmpty(), qPrintable(tool.name()));
             QCOMPARE(tool.inputSchema().value(u"type"_s).toString(), u"object"_s);
             QVERIFY2(tool.annotations().has_value(), qPrintable(tool.name()));
-            QVERIFY2(tool.meta().contains(u"category"_s), qPrintable(tool.name()));
+            // The category a client groups the tool under follows its name's group.
+            const QString group = tool.name().section(u'_', 0, 0);
+            const QString label = group.at(0).toUpper() + group.mid(1);
+            QCOMPARE(tool.meta(), (QJsonObject{{u"category"_s, QJsonObject{{u"id"_s, group}, {u"label"_s, label}}}}));
         }
     }
 };

@@ -145,8 +145,17 @@ private Q_SLOTS:
         QTest::newRow("found by address, any case")
             << QJsonObject{{u"query"_s, u"ANNA.BERG@WORK"_s}, {u"fields"_s, QJsonArray{u"email"_s}}}
             << u"Anna Berg\n  Email: anna@example.org, anna.berg@work.example\n  Id: {anna}"_s << false;
-        QTest::newRow("case folded beyond ASCII") << QJsonObject{{u"query"_s, u"WEISS"_s}, {u"fields"_s, QJsonArray()}}
-                                                  << u"Jürgen Weiß\n  Id: {juergen}"_s << false;
+        // The index and the query fold alike: "ß", "ẞ" and "SS" all meet.
+        for (const QString &query : {u"WEISS"_s, u"Jürgen Weiß"_s, u"weiß"_s, u"WEIẞ"_s}) {
+            QTest::addRow("case folded beyond ASCII: %s", qPrintable(query))
+                << QJsonObject{{u"query"_s, query}, {u"fields"_s, QJsonArray()}} << u"Jürgen Weiß\n  Id: {juergen}"_s
+                << false;
+        }
+        // A NUL is a character of the text like any other, not the end of it.
+        QTest::newRow("nul in the query")
+            << QJsonObject{{u"query"_s, u"a\0b"_s}} << u"No contact found for \"a\0b\""_s << false;
+        QTest::newRow("nul in a long query")
+            << QJsonObject{{u"query"_s, u"Anna\0Berg"_s}} << u"No contact found for \"Anna\0Berg\""_s << false;
 
         QTest::newRow("two matches, one newline between, store order")
             << QJsonObject{{u"query"_s, u"berg"_s}, {u"fields"_s, QJsonArray{u"email"_s}}}

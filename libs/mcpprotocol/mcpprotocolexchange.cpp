@@ -1,0 +1,3 @@
+#include "mcpprotocolexchange_p.h"
+
+McpProtocolExchange::~McpProtocolExchange() = default;
