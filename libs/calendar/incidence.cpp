@@ -685,6 +685,75 @@ QList<Incidence> Incidence::overrides() const
     return result;
 }
 
+bool Incidence::isCancelled() const
+{
+    icalproperty *status = isNull() ? nullptr : d->property(ICAL_STATUS_PROPERTY);
+    return status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+}
+
+namespace
+{
+// The stamps are UTC date-times by RFC 5545, never dates or zoned values.
+void setUtcStamp(IncidencePrivate *d, icalproperty_kind kind, const QDateTime &value)
+{
+    d->removeProperties(kind);
+    if (!value.isValid())
+        return;
+    icaltimetype t = WallTime::fromDateTime(value.toUTC()).toIcal(false);
+    t.zone = icaltimezone_get_utc_timezone();
+    icalproperty *p = icalproperty_new(kind);
+    icalproperty_set_value(p, icalvalue_new_datetime(t));
+    icalcomponent_add_property(d->main, p);
+}
+} // namespace
+
+QDateTime Incidence::dtStamp() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_DTSTAMP_PROPERTY);
+}
+
+void Incidence::setDtStamp(const QDateTime &stamp)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_DTSTAMP_PROPERTY, stamp);
+}
+
+QDateTime Incidence::created() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_CREATED_PROPERTY);
+}
+
+void Incidence::setCreated(const QDateTime &created)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_CREATED_PROPERTY, created);
+}
+
+QDateTime Incidence::lastModified() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_LASTMODIFIED_PROPERTY);
+}
+
+void Incidence::setLastModified(const QDateTime &lastModified)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_LASTMODIFIED_PROPERTY, lastModified);
+}
+
+int Incidence::sequence() const
+{
+    icalproperty *p = isNull() ? nullptr : d->property(ICAL_SEQUENCE_PROPERTY);
+    return p ? qMax(0, icalproperty_get_sequence(p)) : 0;
+}
+
+void Incidence::setSequence(int sequence)
+{
+    if (isNull())
+        return;
+    d->removeProperties(ICAL_SEQUENCE_PROPERTY);
+    icalcomponent_add_property(d->main, icalproperty_new_sequence(qMax(0, sequence)));
+}
+
 Incidence Incidence::fromPayload(const QByteArray &payload, QString *errorText)
 {
     auto fail = [errorText](const QString &text) {
