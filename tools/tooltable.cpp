@@ -12,6 +12,9 @@
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
+#include "mail/forwardmailtool.h"
+#include "mail/openmailtool.h"
+#include "mail/replymailtool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -34,9 +37,9 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
-    {"mail_open", nullptr},
-    {"mail_reply", nullptr},
-    {"mail_forward", nullptr},
+    {"mail_open", make<OpenMailTool>},
+    {"mail_reply", make<ReplyMailTool>},
+    {"mail_forward", make<ForwardMailTool>},
     {"mail_edit", nullptr},
     {"calendar_create_event", nullptr},
     {"calendar_create_todo", nullptr},
