@@ -12,6 +12,7 @@
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
+#include "mail/editmailtool.h"
 #include "mail/forwardmailtool.h"
 #include "mail/openmailtool.h"
 #include "mail/replymailtool.h"
@@ -40,7 +41,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"mail_open", make<OpenMailTool>},
     {"mail_reply", make<ReplyMailTool>},
     {"mail_forward", make<ForwardMailTool>},
-    {"mail_edit", nullptr},
+    {"mail_edit", make<EditMailTool>},
     {"calendar_create_event", nullptr},
     {"calendar_create_todo", nullptr},
     {"calendar_create_journal", nullptr},

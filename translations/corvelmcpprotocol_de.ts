@@ -483,6 +483,40 @@
     </message>
 </context>
 <context>
+    <name>EditMailTool</name>
+    <message>
+        <source>Edit Mail</source>
+        <translation>Mail bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>EditMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Drafts folder fetch failed: %1</source>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 is not stored in a Drafts folder, it can&apos;t be edited. Use mail_open or mail_reply instead</source>
+        <translation>Mail %1 liegt in keinem Entwurfsordner und kann nicht bearbeitet werden. Verwenden Sie stattdessen mail_open oder mail_reply</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: %2</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: %2</translation>
+    </message>
+    <message>
+        <source>Draft mail %1 opened in a Quillo composer</source>
+        <translation>Entwurf %1 in einem Quillo-Editor geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: Quillo main window is not available</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
     <name>ForwardMailTool</name>
     <message>
         <source>Forward Mail</source>

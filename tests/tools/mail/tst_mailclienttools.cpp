@@ -1,7 +1,8 @@
 // mail_open, mail_reply, mail_forward and mail_edit against a real store and the mail-client
 // peer, which the test bus starts from a service file: the arguments, the one method call
 // each tool sends with its D-Bus types, how each answer of the mail client reads, records
-// that are no mail, a mail client that cannot be started, and cancellation.
+// that are no mail, which mails count as drafts, a mail client that cannot be started, and
+// cancellation.
 
 #include "mailtooltestutils.h"
 
@@ -11,6 +12,7 @@
 
 #include <calendar/calendartypes.h>
 #include <contacts/addressee.h>
+#include <identity/identitymanager.h>
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -109,7 +111,9 @@ private:
     QTemporaryDir mDir;
     Corvel::Collection mInbox;
     Corvel::Collection mDrafts;
-    // Ids of the fixture by the names the tables use: "{mail}", "{contact}", "{event}".
+    // Ids of the fixture by the names the tables use: "{mail}" (in the Inbox), "{draft}" (in
+    // the store's default Drafts folder), "{identitydraft}" (in the Drafts folder of an
+    // identity), "{elsewhere}" (in a folder nobody calls Drafts), "{contact}", "{event}".
     QHash<QString, qint64> mIds;
 
     QString withIds(QString text) const
@@ -166,6 +170,16 @@ private Q_SLOTS:
 
         const QByteArray raw = "From: ann@example.org\r\nTo: bob@example.org\r\nSubject: Hello\r\n\r\nHi Bob\r\n";
         mIds[u"mail"_s] = storeMail(raw, mInbox).id();
+        mIds[u"draft"_s] = storeMail(raw, mDrafts).id();
+        const Corvel::Collection identityDrafts = createMailFolder(u"Work drafts"_s, mInbox.parentCollection());
+        const Corvel::Collection elsewhere = createMailFolder(u"Elsewhere"_s, mInbox.parentCollection());
+        QVERIFY(identityDrafts.isValid() && elsewhere.isValid());
+        mIds[u"identitydraft"_s] = storeMail(raw, identityDrafts).id();
+        mIds[u"elsewhere"_s] = storeMail(raw, elsewhere).id();
+        Identities::IdentityManager *identities = Identities::IdentityManager::self();
+        identities->newFromScratch(u"Default"_s);
+        identities->newFromScratch(u"Work"_s).setDrafts(QString::number(identityDrafts.id()));
+        QVERIFY2(identities->commit(), qPrintable(identities->errorString()));
         Contacts::Addressee contact;
         contact.setFormattedName(u"Ann Example"_s);
         mIds[u"contact"_s] =
@@ -201,7 +215,7 @@ private Q_SLOTS:
         const QString positive = u"Argument id must be a positive integer"_s;
         const QString strategies = u"Argument strategy must be one of: smart, author, list, all"_s;
         const QString modes = u"Argument mode must be one of: inline, attachment"_s;
-        for (const QString &tool : {u"mail_open"_s, u"mail_reply"_s, u"mail_forward"_s}) {
+        for (const QString &tool : {u"mail_open"_s, u"mail_reply"_s, u"mail_forward"_s, u"mail_edit"_s}) {
             QTest::addRow("%s: id absent", qPrintable(tool)) << tool << QJsonObject() << integer;
             QTest::addRow("%s: id a string", qPrintable(tool)) << tool << QJsonObject{{u"id"_s, u"3"_s}} << integer;
             QTest::addRow("%s: id 0", qPrintable(tool)) << tool << QJsonObject{{u"id"_s, 0}} << positive;
@@ -274,6 +288,8 @@ private Q_SLOTS:
         QTest::newRow("forward, attachment")
             << u"mail_forward"_s << with(u"mode"_s, u"attachment"_s) << u"forwardMail"_s
             << QStringList{u"x:{mail}"_s, u"b:true"_s} << forwarded;
+        QTest::newRow("edit") << u"mail_edit"_s << QJsonObject{{u"id"_s, u"{draft}"_s}} << u"editMail"_s
+                              << QStringList{u"x:{draft}"_s} << u"Draft mail {draft} opened in a Quillo composer"_s;
     }
 
     void methodCalls()
@@ -318,6 +334,10 @@ private Q_SLOTS:
                                         << u"Unable to forward mail {mail}: Quillo main window is not available"_s;
         QTest::newRow("forward, error") << u"mail_forward"_s << Peer::Answer::Error
                                         << u"Unable to forward mail {mail}: "_s + failed;
+        QTest::newRow("edit, false") << u"mail_edit"_s << Peer::Answer::False
+                                     << u"Unable to edit mail {draft}: Quillo main window is not available"_s;
+        QTest::newRow("edit, error") << u"mail_edit"_s << Peer::Answer::Error
+                                     << u"Unable to edit mail {draft}: "_s + failed;
     }
 
     void unsuccessfulAnswers()
@@ -326,7 +346,8 @@ private Q_SLOTS:
         QFETCH(Peer::Answer, answer);
         QFETCH(QString, expected);
         QVERIFY2(mPeer.install(answer), qPrintable(mPeer.errorString()));
-        const CallResult result = call(tool, {{u"id"_s, u"{mail}"_s}});
+        const QString target = tool == "mail_edit"_L1 ? u"{draft}"_s : u"{mail}"_s;
+        const CallResult result = call(tool, {{u"id"_s, target}});
         QVERIFY(result.finished);
         QCOMPARE(result.text, withIds(expected));
         QVERIFY(result.isError);
@@ -342,7 +363,15 @@ private Q_SLOTS:
         QTest::newRow("open a contact") << u"mail_open"_s << u"contact"_s << u"Item {contact} is not a mail"_s;
         QTest::newRow("reply to an event") << u"mail_reply"_s << u"event"_s << u"Item {event} is not a mail"_s;
         QTest::newRow("forward a contact") << u"mail_forward"_s << u"contact"_s << u"Item {contact} is not a mail"_s;
+        QTest::newRow("edit an event") << u"mail_edit"_s << u"event"_s << u"Item {event} is not a mail"_s;
         QTest::newRow("open a missing id") << u"mail_open"_s << u"missing"_s << u"Mail {missing} not found"_s;
+        QTest::newRow("edit a missing id") << u"mail_edit"_s << u"missing"_s << u"Mail {missing} not found"_s;
+        // Only drafts can be edited.
+        const QString notDraft = u"Mail %1 is not stored in a Drafts folder, it can't be edited. Use mail_open or "
+                                 u"mail_reply instead"_s;
+        QTest::newRow("edit a mail of the Inbox") << u"mail_edit"_s << u"mail"_s << notDraft.arg(u"{mail}"_s);
+        QTest::newRow("edit a mail of another folder")
+            << u"mail_edit"_s << u"elsewhere"_s << notDraft.arg(u"{elsewhere}"_s);
     }
 
     void notAMail()
@@ -358,10 +387,27 @@ private Q_SLOTS:
         QCOMPARE(mPeer.calls().size(), 0);
     }
 
+    // The Drafts folder an identity names counts as much as the store's default one.
+    void editOfADraftOfAnIdentity()
+    {
+        const CallResult result = call(u"mail_edit"_s, {{u"id"_s, u"{identitydraft}"_s}});
+        QCOMPARE(result.text, withIds(u"Draft mail {identitydraft} opened in a Quillo composer"_s));
+        QVERIFY(!result.isError);
+        QCOMPARE(mPeer.calls().size(), 1);
+        QCOMPARE(mPeer.calls().first().arguments, QStringList{withIds(u"x:{identitydraft}"_s)});
+    }
+
+    void storeFailure_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("open") << u"mail_open"_s;
+        QTest::newRow("edit") << u"mail_edit"_s;
+    }
+
     void storeFailure()
     {
-        const std::unique_ptr<ToolBase> tool = toolNamed(u"mail_open"_s);
-        verifyStoreFailure(*tool, {{u"id"_s, 1}}, u"Mail fetch failed: "_s);
+        QFETCH(QString, tool);
+        verifyStoreFailure(*toolNamed(tool), {{u"id"_s, 1}}, u"Mail fetch failed: "_s);
         QVERIFY(!mPeer.isRunning());
     }
 
