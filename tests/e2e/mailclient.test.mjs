@@ -12,9 +12,15 @@ const skip = missingBinaries('corvelmcpprotocol', 'corvelctl', 'corvel-mail-clie
 const timeout = 3 * defaultTimeout;
 
 const mail = (subject) =>
-    [`From: Ann Example <ann@example.org>`, 'To: bob@example.org', `Subject: ${subject}`, 'MIME-Version: 1.0', '', 'Hi', ''].join(
-        '\r\n',
-    );
+    [
+        'From: Ann Example <ann@example.org>',
+        'To: bob@example.org',
+        `Subject: ${subject}`,
+        'MIME-Version: 1.0',
+        '',
+        'Hi',
+        '',
+    ].join('\r\n');
 
 function textOf(result) {
     assert.equal(result.content.length, 1, 'one text result');
@@ -86,9 +92,18 @@ describe('mail client bridge', { skip, timeout }, () => {
         assert.equal(await sandbox.nameHasOwner('org.veltra.quillo'), false, 'not running before the first call');
 
         const cases = [
-            ['mail_open', { id: ids.inbox }, `Mail ${ids.inbox} displayed in a read-only Quillo viewer, it can't be modified there`],
+            [
+                'mail_open',
+                { id: ids.inbox },
+                `Mail ${ids.inbox} displayed in a read-only Quillo viewer, it can't be modified there`,
+            ],
             ['mail_reply', { id: ids.inbox, strategy: 'all' }, `Reply composer opened in Quillo for mail ${ids.inbox}`],
-            ['mail_forward', { id: ids.inbox, mode: 'attachment' }, `Forward composer opened in Quillo for mail ${ids.inbox}`],
+            [
+                'mail_forward',
+                { id: ids.inbox, mode: 'attachment' },
+                `Forward composer opened in Quillo for mail ${ids.inbox}`,
+            ],
+            ['mail_edit', { id: ids.draft }, `Draft mail ${ids.draft} opened in a Quillo composer`],
         ];
         for (const [name, args, expected] of cases) {
             const result = await client.callTool({ name, arguments: args });
@@ -101,20 +116,30 @@ describe('mail client bridge', { skip, timeout }, () => {
                 ['org.veltra.quillo.quillo', 'showMail', [`x:${ids.inbox}`]],
                 ['org.veltra.quillo.quillo', 'replyMailWithStrategy', [`x:${ids.inbox}`, 'i:3']],
                 ['org.veltra.quillo.quillo', 'forwardMail', [`x:${ids.inbox}`, 'b:true']],
+                ['org.veltra.quillo.quillo', 'editMail', [`x:${ids.draft}`]],
             ],
         );
         // Showing a window changes nothing: no confirmation was asked (it would have been refused).
         assert.deepEqual(await notifications.notifications(), []);
 
-        await sandbox.dbusCall('org.veltra.quillo', '/peer', 'org.corvel.test.MailClientPeer.SetAnswer', 'string:false');
+        const setAnswer = 'org.corvel.test.MailClientPeer.SetAnswer';
+        await sandbox.dbusCall('org.veltra.quillo', '/peer', setAnswer, 'string:false');
         const refused = await client.callTool({ name: 'mail_open', arguments: { id: ids.inbox } });
         assert.equal(refused.isError, true);
         assert.equal(textOf(refused), `Mail ${ids.inbox} not found or Quillo main window is not available`);
     });
 
-    test('ids that are no mail and bad arguments never reach the mail client', async (t) => {
-        const { client, calls } = await setUp(t, { answer: 'true' });
+    test('mails that are no drafts, ids that are no mail and bad arguments never reach the mail client', async (t) => {
+        const { sandbox, client, calls } = await setUp(t, { answer: 'true' });
+        const ids = await storeMails(sandbox, client);
         for (const [name, args, expected] of [
+            [
+                'mail_edit',
+                { id: ids.inbox },
+                `Mail ${ids.inbox} is not stored in a Drafts folder, it can't be edited. ` +
+                    'Use mail_open or mail_reply instead',
+            ],
+            ['mail_edit', { id: '7' }, 'Argument id must be an integer'],
             ['mail_open', { id: 424242 }, 'Mail 424242 not found'],
             ['mail_open', { id: 0 }, 'Argument id must be a positive integer'],
             ['mail_reply', { id: 1, strategy: 'All' }, 'Argument strategy must be one of: smart, author, list, all'],
@@ -125,6 +150,7 @@ describe('mail client bridge', { skip, timeout }, () => {
             assert.equal(textOf(result), expected);
         }
         assert.deepEqual(calls(), []);
+        assert.equal(await sandbox.nameHasOwner('org.veltra.quillo'), false, 'the mail client was not started');
     });
 
     test('a mail client that cannot be started is an error, not a hang', async (t) => {
@@ -143,6 +169,7 @@ describe('mail client bridge', { skip, timeout }, () => {
             ['mail_open', 'Open Mail'],
             ['mail_reply', 'Reply to Mail'],
             ['mail_forward', 'Forward Mail'],
+            ['mail_edit', 'Edit Mail'],
         ]) {
             assert.ok(byName[name], `${name} is listed`);
             assert.equal(byName[name].title, title);
