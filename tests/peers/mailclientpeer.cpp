@@ -93,10 +93,20 @@ bool MailClientPeer::openLog(const QString &path)
 QString MailClientPeer::introspect(const QString &) const
 {
     return uR"(<interface name="org.veltra.quillo.quillo">
-  <method name="showMail"><arg name="id" type="x" direction="in"/><arg type="b" direction="out"/></method>
-  <method name="replyMailWithStrategy"><arg name="id" type="x" direction="in"/><arg name="strategy" type="i" direction="in"/><arg type="b" direction="out"/></method>
-  <method name="forwardMail"><arg name="id" type="x" direction="in"/><arg name="asAttachment" type="b" direction="in"/><arg type="b" direction="out"/></method>
-  <method name="editMail"><arg name="id" type="x" direction="in"/><arg type="b" direction="out"/></method>
+  <method name="showMail">
+    <arg name="id" type="x" direction="in"/><arg type="b" direction="out"/>
+  </method>
+  <method name="replyMailWithStrategy">
+    <arg name="id" type="x" direction="in"/><arg name="strategy" type="i" direction="in"/>
+    <arg type="b" direction="out"/>
+  </method>
+  <method name="forwardMail">
+    <arg name="id" type="x" direction="in"/><arg name="asAttachment" type="b" direction="in"/>
+    <arg type="b" direction="out"/>
+  </method>
+  <method name="editMail">
+    <arg name="id" type="x" direction="in"/><arg type="b" direction="out"/>
+  </method>
 </interface>
 )"_s;
 }

@@ -9,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
-#include <QDBusVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -35,9 +34,6 @@ bool toBoolean(const QVariant &value)
             argument >> result;
         }
         return result;
-    }
-    if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
-        return toBoolean(value.value<QDBusVariant>().variant());
     }
     return value.canConvert<bool>() && value.toBool();
 }

@@ -15,6 +15,8 @@
 #include <identity/identitymanager.h>
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -352,6 +354,28 @@ private Q_SLOTS:
         QCOMPARE(result.text, withIds(expected));
         QVERIFY(result.isError);
         QCOMPARE(mPeer.calls().size(), 1);
+    }
+
+    // The reply's first argument, read as a boolean.
+    void replyBoolean_data()
+    {
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("true") << QVariantList{true} << true;
+        QTest::newRow("false") << QVariantList{false} << false;
+        QTest::newRow("true, then more") << QVariantList{true, u"extra"_s} << true;
+        QTest::newRow("a number") << QVariantList{1} << true;
+        QTest::newRow("zero") << QVariantList{0} << false;
+        QTest::newRow("nothing") << QVariantList() << false;
+        QTest::newRow("no boolean in it") << QVariantList{QVariant::fromValue(QDBusObjectPath(u"/x"_s))} << false;
+    }
+
+    void replyBoolean()
+    {
+        QFETCH(QVariantList, arguments);
+        QFETCH(bool, expected);
+        QDBusMessage reply = QuilloDBusToolJobBase::quilloMethodCall(u"showMail"_s).createReply(arguments);
+        QCOMPARE(QuilloDBusToolJobBase::replyBoolean(QDBusPendingCall::fromCompletedCall(reply)), expected);
     }
 
     // Records of another kind, and ids without a record, never reach the mail client.
