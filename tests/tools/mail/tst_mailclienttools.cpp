@@ -6,8 +6,12 @@
 
 #include "mailtooltestutils.h"
 
+#include <editmailtooljob.h>
+#include <forwardmailtooljob.h>
 #include <mailclientpeerservice.h>
+#include <openmailtooljob.h>
 #include <quillodbustooljobbase.h>
+#include <replymailtooljob.h>
 #include <tooltable.h>
 
 #include <calendar/calendartypes.h>
@@ -354,6 +358,42 @@ private Q_SLOTS:
         QCOMPARE(result.text, withIds(expected));
         QVERIFY(result.isError);
         QCOMPARE(mPeer.calls().size(), 1);
+    }
+
+    // Jobs given what no tool would give them refuse to start, before any D-Bus call.
+    void jobsRefuseBadValues_data()
+    {
+        QTest::addColumn<QString>("job");
+        QTest::addColumn<QString>("expected");
+        const QString id = u"Mail id must be a positive integer"_s;
+        QTest::newRow("open without id") << u"open"_s << id;
+        QTest::newRow("forward without id") << u"forward"_s << id;
+        QTest::newRow("edit without id") << u"edit"_s << id;
+        QTest::newRow("reply with strategy 4")
+            << u"reply"_s
+            << u"Mail id must be a positive integer and reply strategy must be smart, author, list or all"_s;
+    }
+
+    void jobsRefuseBadValues()
+    {
+        QFETCH(QString, job);
+        QFETCH(QString, expected);
+        McpProtocolServerToolCall toolCall(u"test"_s, {});
+        QSignalSpy finished(&toolCall, &McpProtocolServerToolCall::finished);
+        if (job == "open"_L1) {
+            ToolJobBase::create<OpenMailToolJob>(&toolCall)->start();
+        } else if (job == "forward"_L1) {
+            ToolJobBase::create<ForwardMailToolJob>(&toolCall)->start();
+        } else if (job == "edit"_L1) {
+            ToolJobBase::create<EditMailToolJob>(&toolCall)->start();
+        } else {
+            auto *reply = ToolJobBase::create<ReplyMailToolJob>(&toolCall);
+            reply->setMailId(mIds.value(u"mail"_s));
+            reply->setStrategy(ReplyMailToolJob::ReplyStrategy(4));
+            reply->start();
+        }
+        QCOMPARE(singleError(finished), expected);
+        QVERIFY(!mPeer.isRunning());
     }
 
     // The reply's first argument, read as a boolean.
