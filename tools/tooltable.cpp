@@ -19,6 +19,10 @@
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
+#include "mail/editmailtool.h"
+#include "mail/forwardmailtool.h"
+#include "mail/openmailtool.h"
+#include "mail/replymailtool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -41,10 +45,10 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", nullptr},
-    {"mail_open", nullptr},
-    {"mail_reply", nullptr},
-    {"mail_forward", nullptr},
-    {"mail_edit", nullptr},
+    {"mail_open", make<OpenMailTool>},
+    {"mail_reply", make<ReplyMailTool>},
+    {"mail_forward", make<ForwardMailTool>},
+    {"mail_edit", make<EditMailTool>},
     {"calendar_create_event", make<CreateEventTool>},
     {"calendar_create_todo", make<CreateTodoTool>},
     {"calendar_create_journal", make<CreateJournalTool>},
