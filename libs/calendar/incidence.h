@@ -49,6 +49,9 @@ private:
 // An event, to-do or journal entry: one iCalendar component with the calendar object it lives
 // in (the VCALENDAR with its time zone definitions and, for a recurring series, the overrides
 // of single occurrences). Implicitly shared: copies are cheap and detach on the first change.
+// The overrides of a series (overrides(), an occurrence listed from a calendar) share the
+// master's parsed object the same way. libical's objects are not safe to read from two
+// threads at once: an incidence and those sharing with it belong to one thread at a time.
 // Every property the component came with survives a read-change-write, also those this class
 // has no accessor for.
 //
