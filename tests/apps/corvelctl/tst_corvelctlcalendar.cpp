@@ -276,8 +276,10 @@ private Q_SLOTS:
         }
         files.sort();
         QVERIFY(!files.isEmpty());
-        const QRegularExpression summary(u"^(.*): (\\d+) imported, (\\d+) failed$"_s,
-                                         QRegularExpression::MultilineOption);
+        // Some files of the corpus repeat entries of others: those are skipped as stored already.
+        const QRegularExpression summary(
+            u"^(.*): (\\d+) imported, (?:\\d+ skipped \\(already stored\\), )?(\\d+) failed$"_s,
+            QRegularExpression::MultilineOption);
         qsizetype imported = 0;
         for (const QString &file : std::as_const(files)) {
             const Run run = ctl({u"import"_s, u"--collection"_s, sCalendar, file});
