@@ -58,8 +58,20 @@ QLatin1StringView mimeTypeForType(IncidenceType type)
 
 // ---- IncidencePrivate ----
 
+IncidenceObject::~IncidenceObject()
+{
+    icalcomponent_free(root);
+}
+
 IncidencePrivate::IncidencePrivate(icalcomponent *root_, icalcomponent *main_)
-    : root(root_)
+    : object(root_ ? new IncidenceObject(root_) : nullptr)
+    , root(root_)
+    , main(main_)
+{ }
+
+IncidencePrivate::IncidencePrivate(const IncidencePrivate &sibling, icalcomponent *main_)
+    : object(sibling.object)
+    , root(sibling.root)
     , main(main_)
 { }
 
@@ -73,14 +85,61 @@ IncidencePrivate::IncidencePrivate(const IncidencePrivate &other)
     const QList<icalcomponent *> components = incidenceComponents(other.root);
     const qsizetype index = components.indexOf(other.main);
     root = icalcomponent_new_clone(other.root);
+    object = new IncidenceObject(root);
     const QList<icalcomponent *> copies = incidenceComponents(root);
     main = index >= 0 && index < copies.size() ? copies.at(index) : nullptr;
 }
 
-IncidencePrivate::~IncidencePrivate()
+// ---- IncidenceDataPointer ----
+
+IncidenceDataPointer::IncidenceDataPointer() noexcept = default;
+
+IncidenceDataPointer::IncidenceDataPointer(IncidencePrivate *data) noexcept
+    : mData(data)
 {
-    if (root)
-        icalcomponent_free(root);
+    if (mData)
+        mData->ref.ref();
+}
+
+IncidenceDataPointer::IncidenceDataPointer(const IncidenceDataPointer &other) noexcept
+    : mData(other.mData)
+{
+    if (mData)
+        mData->ref.ref();
+}
+
+IncidenceDataPointer::IncidenceDataPointer(IncidenceDataPointer &&other) noexcept
+    : mData(std::exchange(other.mData, nullptr))
+{ }
+
+IncidenceDataPointer &IncidenceDataPointer::operator=(const IncidenceDataPointer &other) noexcept
+{
+    IncidenceDataPointer copy(other);
+    swap(copy);
+    return *this;
+}
+
+IncidenceDataPointer &IncidenceDataPointer::operator=(IncidenceDataPointer &&other) noexcept
+{
+    IncidenceDataPointer moved(std::move(other));
+    swap(moved);
+    return *this;
+}
+
+IncidenceDataPointer::~IncidenceDataPointer()
+{
+    if (mData && !mData->ref.deref())
+        delete mData;
+}
+
+void IncidenceDataPointer::detach()
+{
+    // Alone with its data, an incidence may still point into an object that its siblings
+    // read: a change must not reach them.
+    if (mData && (mData->ref.loadRelaxed() != 1 || mData->sharesObject())) {
+        IncidenceDataPointer copy(new IncidencePrivate(*mData));
+        swap(copy);
+    }
 }
 
 QList<icalcomponent *> IncidencePrivate::incidenceComponents(icalcomponent *root)
@@ -359,7 +418,7 @@ Incidence::Incidence(IncidenceType type)
     icaltimetype now = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
     icalcomponent_add_property(main, icalproperty_new_dtstamp(now));
     icalcomponent_add_component(root, main);
-    d = new IncidencePrivate(root, main);
+    d = IncidenceDataPointer(new IncidencePrivate(root, main));
 }
 
 bool Incidence::isNull() const
@@ -678,9 +737,7 @@ QList<Incidence> Incidence::overrides() const
         icalcomponent *c = components.at(i);
         if (c == d->main || !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
             continue;
-        auto *copy = new IncidencePrivate(icalcomponent_new_clone(d->root), nullptr);
-        copy->main = IncidencePrivate::incidenceComponents(copy->root).value(i);
-        result.append(IncidenceAccess::create(copy, *this));
+        result.append(IncidenceAccess::createSibling(*this, c));
     }
     return result;
 }

@@ -76,12 +76,11 @@ IncidenceExpansion::IncidenceExpansion(const Incidence &incidence, const QTimeZo
         return !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
     });
 
+    // Each override is an incidence of its own that shares the object with the master.
     auto incidenceFor = [&](qsizetype index) {
         if (components.at(index) == d->main)
             return incidence;
-        auto *copy = new IncidencePrivate(icalcomponent_new_clone(d->root), nullptr);
-        copy->main = IncidencePrivate::incidenceComponents(copy->root).value(index);
-        return IncidenceAccess::create(copy, incidence);
+        return IncidenceAccess::createSibling(incidence, components.at(index));
     };
 
     if (mainIsOverride) {

@@ -249,6 +249,78 @@ private Q_SLOTS:
             QCOMPARE(countContaining(u"cut to the earliest"_s), 1);
         }
     }
+
+    // Objects that are large for what they hold rather than for their rule: reading one must
+    // cost about its own size, not its size once for every component or date in it.
+    void largeObject_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        // Every occurrence expected in the reading: the minutes from the new year on, each
+        // shifted by `shift` seconds, with a summary numbered after its minute (a single
+        // summary when `numbered` is false).
+        QTest::addColumn<int>("occurrences");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("numbered");
+
+        constexpr int Components = 5000;
+        const QByteArray filler = "DESCRIPTION:" + QByteArray(60, 'x') + "\n";
+        auto stamp = [](int minute, int shift = 0) -> QByteArray {
+            return NewYear.addSecs(minute * 60 + shift).toString(u"yyyyMMdd'T'HHmmss'Z'"_s).toLatin1();
+        };
+        auto component = [&](const QByteArray &uid, const QByteArray &lines) -> QByteArray {
+            return "BEGIN:VEVENT\nUID:" + uid + "\nDTSTAMP:20260101T000000Z\n" + lines + filler + "END:VEVENT\n";
+        };
+        auto object = [](const QByteArray &components) -> QByteArray {
+            QByteArray text = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//test//EN\n" + components + "END:VCALENDAR\n";
+            return text.replace("\n", "\r\n");
+        };
+        // The minutes of the day 2026-01-01 (the period read) among the object's 5,000.
+        const int minutesOfTheDay = 24 * 60;
+
+        QByteArray master = component("series",
+                                      "DTSTART:" + stamp(0) + "\nDURATION:PT10S\nRRULE:FREQ=MINUTELY;COUNT=" +
+                                          QByteArray::number(Components) + "\nSUMMARY:series\n");
+        QByteArray overrides;
+        for (int i = 0; i < Components; ++i) {
+            overrides += component("series",
+                                   "RECURRENCE-ID:" + stamp(i) + "\nDTSTART:" + stamp(i, 30) +
+                                       "\nDURATION:PT10S\nSUMMARY:" + QByteArray::number(i) + "\n");
+        }
+        QTest::newRow("thousands of overrides") << object(master + overrides) << minutesOfTheDay << 30 << true;
+        QTest::newRow("thousands of overrides without their master")
+            << object(overrides) << minutesOfTheDay << 30 << true;
+
+        QByteArray events;
+        for (int i = 0; i < Components; ++i)
+            events += component("e" + QByteArray::number(i),
+                                "DTSTART:" + stamp(i) + "\nSUMMARY:" + QByteArray::number(i) + "\n");
+        // One stored object is one series: the first event stands for it.
+        QTest::newRow("thousands of events of their own") << object(events) << 1 << 0 << true;
+
+        QByteArray rdates = "DTSTART:" + stamp(0) + "\nSUMMARY:dates\n";
+        for (int i = 1; i < Components; ++i)
+            rdates += "RDATE:" + stamp(i) + "\n";
+        QTest::newRow("thousands of dates") << object(component("dates", rdates)) << minutesOfTheDay << 0 << false;
+    }
+
+    void largeObject()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, occurrences);
+        QFETCH(int, shift);
+        QFETCH(bool, numbered);
+
+        const Reading reading = readNewYear({payload});
+
+        QVERIFY2(reading.growthKb < MemoryLimitKb / 4, qPrintable(QString::number(reading.growthKb)));
+        QCOMPARE(reading.starts.size(), occurrences);
+        for (int i = 0; i < occurrences; ++i) {
+            QCOMPARE(reading.starts.at(i), NewYear.addSecs(i * 60 + shift));
+            if (numbered)
+                QCOMPARE(reading.summaries.at(i), QString::number(i));
+        }
+        QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join(u'\n')));
+    }
 };
 
 QTEST_GUILESS_MAIN(ExpansionBoundsTest)

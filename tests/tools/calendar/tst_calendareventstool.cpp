@@ -302,6 +302,37 @@ private Q_SLOTS:
         QCOMPARE(lines.last(), lastLine.arg(daily.id()));
     }
 
+    // A series stored with thousands of moved occurrences is listed like any other, each
+    // occurrence as its own override.
+    void seriesOfManyOverrides()
+    {
+        const ScratchStore scratch;
+        constexpr int Overrides = 5000;
+        const QDate first(2032, 1, 1);
+        QByteArray components = vevent("moved",
+                                       "SUMMARY:Series\nDTSTART;TZID=Europe/Berlin:20320101T080000\nDURATION:PT10M\n"
+                                       "RRULE:FREQ=DAILY;COUNT=" +
+                                           QByteArray::number(Overrides) + "\n");
+        for (int i = 0; i < Overrides; ++i) {
+            const QByteArray day = first.addDays(i).toString(u"yyyyMMdd"_s).toLatin1();
+            components +=
+                vevent("moved",
+                       "SUMMARY:Moved " + QByteArray::number(i) + "\nRECURRENCE-ID;TZID=Europe/Berlin:" + day +
+                           "T080000\nDTSTART;TZID=Europe/Berlin:" + day + "T090000\nDURATION:PT10M\n");
+        }
+        const Corvel::Item series = storePayload(calendarObject(components), defaultCalendar());
+        QVERIFY(series.isValid());
+
+        CalendarEventsTool tool;
+        const CallResult result = callTool(tool, {{u"start"_s, u"2033-01-01"_s}, {u"end"_s, u"2033-01-02"_s}});
+        QVERIFY(result.finished);
+        QCOMPARE(result.isError, false);
+        // 2033-01-01 is the series' 367th day.
+        QCOMPARE(result.text,
+                 u"2033-01-01 09:00 - 09:10: Moved 366 (id: %1)\n"
+                 u"2033-01-02 09:00 - 09:10: Moved 367 (id: %1)"_s.arg(series.id()));
+    }
+
     void concurrentCalls()
     {
         CalendarEventsTool tool;
