@@ -314,6 +314,10 @@
         <source>total: %1</source>
         <translation>gesamt: %1</translation>
     </message>
+    <message>
+        <source>%1 exported</source>
+        <translation>%1 exportiert</translation>
+    </message>
 </context>
 <context>
     <name>CorvelMCPServerConfigurationModule</name>
