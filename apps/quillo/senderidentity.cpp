@@ -1,0 +1,9 @@
+#include "senderidentity.h"
+
+namespace Quillo
+{
+QList<SenderIdentity> loadIdentities()
+{
+    return {};
+}
+} // namespace Quillo
