@@ -5,6 +5,7 @@
 
 #include <desktop/desktopaboutdata.h>
 #include <desktop/desktopdbusservice.h>
+#include <desktop/desktopterminationhandler.h>
 #include <desktop/desktoptranslation.h>
 
 #include <mime/mimelibrary.h>
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Started by the bus to answer a call, it must not end when its last window closes.
     app.setQuitOnLastWindowClosed(false);
+    // Stopped by the session, it leaves the event loop and closes the store cleanly.
+    const Desktop::TerminationHandler terminationHandler;
     Desktop::installTranslationCatalogue(u"corvelmcpprotocol"_s);
     Mime::initialize();
 
