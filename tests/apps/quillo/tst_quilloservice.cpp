@@ -14,6 +14,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -111,6 +112,17 @@ private Q_SLOTS:
         file.write("[D-BUS Service]\nName=org.veltra.quillo\nExec=" +
                    QFile::encodeName(qEnvironmentVariable("CORVEL_BUILD_DIR") + u"/bin/quillo"_s) + '\n');
         file.close();
+
+        // The program that the bus starts shows its texts in English, whatever the developer's
+        // language: the window titles are compared below.
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        QDBusMessage environment =
+            QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                           u"org.freedesktop.DBus"_s, u"UpdateActivationEnvironment"_s);
+        environment.setArguments({QVariant::fromValue(
+            QMap<QString, QString>{{u"LANGUAGE"_s, u"C"_s}, {u"LC_ALL"_s, u"C.UTF-8"_s}, {u"LANG"_s, u"C.UTF-8"_s}})});
+        const QDBusMessage updated = QDBusConnection::sessionBus().call(environment, QDBus::Block, 60000);
+        QVERIFY2(updated.type() == QDBusMessage::ReplyMessage, qPrintable(updated.errorMessage()));
 
         QDBusMessage start = QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
                                                             u"org.freedesktop.DBus"_s, u"StartServiceByName"_s);
