@@ -130,6 +130,22 @@ MailComposer::MailComposer(const Draft &draft, const QList<SenderIdentity> &iden
     resize(680, 560);
 }
 
+void MailComposer::addIdentityDefaults()
+{
+    const SenderIdentity identity = currentIdentity();
+    const auto append = [](QLineEdit *field, const QString &addresses) {
+        if (!addresses.trimmed().isEmpty()) {
+            field->setText(field->text().isEmpty() ? addresses : field->text() + u", "_s + addresses);
+        }
+    };
+    append(mCc, identity.cc);
+    append(mBcc, identity.bcc);
+    if (!identity.signature.isEmpty()) {
+        // The usual separator, so that replies to this mail can leave the signature out.
+        mBody->setPlainText(mBody->toPlainText() + u"\n-- \n"_s + identity.signature);
+    }
+}
+
 void MailComposer::setEditedItem(const Corvel::Item &item)
 {
     mSavedItem = item;

@@ -36,6 +36,10 @@ public:
     MailComposer(const Draft &draft, const QList<SenderIdentity> &identities, const QString &windowTitle,
                  QWidget *parent = nullptr);
 
+    // For a new mail (a reply, a forward): adds the chosen identity's Cc and Bcc addresses to
+    // the fields and its signature below the text.
+    void addIdentityDefaults();
+
     // Makes Save replace this stored draft instead of creating a new one.
     void setEditedItem(const Corvel::Item &item);
 

@@ -84,7 +84,9 @@ bool QuilloService::replyMailWithStrategy(qlonglong id, int strategy, const QDBu
         const QList<SenderIdentity> identities = loadIdentities();
         const Mime::Message mail = item.payload<Mime::Message>();
         const Draft draft = MailTemplates::reply(mail, ReplyStrategy(strategy), ownAddresses(identities));
-        present(new MailComposer(draft, identities, tr("Reply: %1").arg(draft.subject)));
+        auto *composer = new MailComposer(draft, identities, tr("Reply: %1").arg(draft.subject));
+        composer->addIdentityDefaults();
+        present(composer);
     });
     return false;
 }
@@ -93,7 +95,9 @@ bool QuilloService::forwardMail(qlonglong id, bool asAttachment, const QDBusMess
 {
     withMail(id, message, [asAttachment](const Corvel::Item &item) {
         const Draft draft = MailTemplates::forward(item.payload<Mime::Message>(), item.payloadData(), asAttachment);
-        present(new MailComposer(draft, loadIdentities(), tr("Forward: %1").arg(draft.subject)));
+        auto *composer = new MailComposer(draft, loadIdentities(), tr("Forward: %1").arg(draft.subject));
+        composer->addIdentityDefaults();
+        present(composer);
     });
     return false;
 }

@@ -19,7 +19,7 @@ struct SenderIdentity
     QString replyTo;
     QString cc;
     QString bcc;
-    QString signature;
+    QString signature; // empty unless the identity adds it to new mails
     QString draftsFolder; // a collection id in decimal, or empty for the default Drafts folder
 
     bool isNull() const { return uoid == 0; }
@@ -28,6 +28,7 @@ struct SenderIdentity
     QStringList addresses() const { return QStringList{address} + aliases; }
 };
 
-// The user's identities, the default one first; empty when there are none.
+// The user's identities from the identity manager, the default one first; empty when there
+// are none.
 QList<SenderIdentity> loadIdentities();
 } // namespace Quillo

@@ -12,6 +12,8 @@
 #include <corvel/corvelspecialmailcollectionsrequestjob.h>
 #include <corvel/corvelstore.h>
 
+#include <identity/identitymanager.h>
+
 #include <mime/mimemessage.h>
 
 #include <QPushButton>
@@ -158,6 +160,47 @@ private Q_SLOTS:
         QVERIFY(found != after.cend());
         QCOMPARE(found->payload<Mime::Message>().subject(), u"New"_s);
         QCOMPARE(found->payload<Mime::Message>().bodyText(), u"old text\n"_s);
+    }
+
+    // The identities as the identity manager keeps them, the default first; a new mail gets
+    // the identity's Cc, Bcc and enabled signature.
+    void identitiesOfTheManager()
+    {
+        Identities::IdentityManager *manager = Identities::IdentityManager::self();
+        Identities::Identity &home = manager->newFromScratch(u"Home"_s);
+        home.setPrimaryEmailAddress(u"me@home.example"_s);
+        home.setSignature({u"not added"_s, false});
+        Identities::Identity &work = manager->newFromScratch(u"Work"_s);
+        work.setPrimaryEmailAddress(u"me@work.example"_s);
+        work.setEmailAliases({u"boss@work.example"_s});
+        work.setCc(u"archive@work.example"_s);
+        work.setBcc(u"audit@work.example"_s);
+        work.setSignature({u"Me, at work"_s, true});
+        work.setDrafts(QString::number(mWorkDrafts.id()));
+        const quint32 workUoid = work.uoid();
+        QVERIFY(manager->commit());
+        QVERIFY(manager->setAsDefault(workUoid));
+        QVERIFY(manager->commit());
+
+        const QList<Quillo::SenderIdentity> identities = Quillo::loadIdentities();
+        QCOMPARE(identities.size(), 2);
+        QCOMPARE(identities.at(0).uoid, workUoid);
+        QCOMPARE(identities.at(0).addresses(), (QStringList{u"me@work.example"_s, u"boss@work.example"_s}));
+        QCOMPARE(identities.at(0).draftsFolder, QString::number(mWorkDrafts.id()));
+        QCOMPARE(identities.at(1).name, u"Home"_s);
+        QVERIFY(identities.at(1).signature.isEmpty());
+
+        Quillo::Draft draft;
+        draft.cc = Mime::Mailbox::listFromString(u"bob@example.org"_s);
+        draft.body = u"text\n"_s;
+        Quillo::MailComposer composer(draft, identities, u"Reply"_s);
+        composer.setAttribute(Qt::WA_DeleteOnClose, false);
+        composer.addIdentityDefaults();
+        const Mime::Message message = Mime::Message::fromBytes(composer.composedMail());
+        QCOMPARE(Mime::prettyAddresses(message.cc()), u"bob@example.org, archive@work.example"_s);
+        QCOMPARE(Mime::prettyAddresses(message.bcc()), u"audit@work.example"_s);
+        QCOMPARE(message.bodyText(), u"text\n\n-- \nMe, at work\n"_s);
+        QCOMPARE(message.header("X-Quillo-Identity"), QString::number(workUoid));
     }
 
 private:
