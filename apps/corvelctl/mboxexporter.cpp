@@ -114,7 +114,13 @@ QByteArray MboxExporter::quoted(const QByteArray &raw)
 ExportResult MboxExporter::exportCollection(const Corvel::Collection &collection, QIODevice &out)
 {
     return forEachStoredMail(collection, [&](const Corvel::Item &item, QString *errorText) {
-        const QByteArray raw = item.payloadData();
+        QByteArray raw = item.payloadData();
+        // A mail stored with the "From " line of the file it came from gets this file's line
+        // instead: quoted, the old one would become the first line of the header block.
+        if (raw.startsWith("From ")) {
+            const qsizetype newline = raw.indexOf('\n');
+            raw = newline < 0 ? QByteArray() : raw.mid(newline + 1);
+        }
         QByteArray entry = separatorLine(raw, item.modificationTime()) + '\n';
         entry += quoted(withHeaders(raw, {"Status", "X-Status"}, statusLines(item.flags())));
         // Every mail ends with a line end, then the empty line that readers take away again.

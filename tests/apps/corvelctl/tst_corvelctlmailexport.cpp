@@ -36,8 +36,8 @@ struct Mail
     QString mboxSender;
 };
 
-// Quoting, line ends, old status headers, 8-bit bytes and every flag: what an export can
-// get wrong.
+// Quoting, line ends, old status headers and separators, 8-bit bytes and every flag: what an
+// export can get wrong.
 const QList<Mail> &fixture()
 {
     static const QList<Mail> mails{
@@ -71,6 +71,13 @@ const QList<Mail> &fixture()
          "From: c@example.org\nSubject: draft\n\ncaf\xe9 in Latin-1, no line end\n",
          u"DT"_s,
          {}},
+        {u"old separator"_s,
+         u"5.host:2,"_s,
+         "From old@example.org Sat Jan  1 00:00:00 2000\nFrom: old@example.org\nSubject: old separator\n\nbody\n",
+         u"O"_s,
+         "From: old@example.org\nSubject: old separator\n\nbody\n",
+         {},
+         u"old@example.org"_s},
     };
     return mails;
 }
@@ -181,8 +188,7 @@ private Q_SLOTS:
         const Run run = ctl({u"export"_s, u"--collection"_s, sInbox, u"--maildir"_s, target});
         QCOMPARE(run.err, QString());
         QCOMPARE(run.status, 0);
-        QVERIFY2(run.out.contains(u"4 exported"_s), qPrintable(run.out));
-        QVERIFY(run.rawOut.isEmpty() || !run.rawOut.startsWith("From "));
+        QCOMPARE(run.out, u"%1: %2 exported\n"_s.arg(target).arg(fixture().size()));
         const QJsonArray read = readWithPython(u"maildir"_s, target);
         QCOMPARE(read.size(), fixture().size() + 1);
         QSet<QString> seen;
