@@ -1,10 +1,11 @@
-// Saving from the composer: where a draft goes (the identity's Drafts folder, else the store's
-// default one), what it carries, and that saving again or saving an edited draft replaces the
-// stored draft instead of adding another.
+// The viewer's content, and saving from the composer: where a draft goes (the identity's Drafts
+// folder, else the store's default one), what it carries, and that saving again or saving an
+// edited draft replaces the stored draft instead of adding another.
 
 #include "../../corvel/storetestutils.h"
 
 #include "mailcomposer.h"
+#include "mailviewer.h"
 
 #include <corvel/corvelcollectioncreatejob.h>
 #include <corvel/corvelitemcreatejob.h>
@@ -16,6 +17,9 @@
 
 #include <mime/mimemessage.h>
 
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,7 +54,7 @@ bool clickSave(Quillo::MailComposer &composer)
 }
 } // namespace
 
-class MailComposerTest : public QObject
+class MailWindowsTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -73,6 +77,37 @@ private Q_SLOTS:
                      .error,
                  0);
         QVERIFY(mWorkDrafts.isValid());
+    }
+
+    // An HTML-only mail reads as text; its attachments are listed, and its headers shown.
+    void viewer()
+    {
+        Corvel::Item item(QString::fromLatin1(Mime::Message::mimeType()));
+        item.setId(7);
+        item.setPayloadData("From: Ann <ann@example.org>\nTo: me@example.org\nSubject: News\nMIME-Version: 1.0\n"
+                            "Content-Type: multipart/mixed; boundary=b\n\n"
+                            "--b\nContent-Type: text/html; charset=utf-8\n\n<html><body><p>Big <b>news</b></p>"
+                            "<script>hidden()</script></body></html>\n"
+                            "--b\nContent-Type: application/pdf\nContent-Disposition: attachment; filename=news.pdf\n"
+                            "Content-Transfer-Encoding: base64\n\nJVBERi0x\n--b--\n");
+        Quillo::MailViewer viewer(item);
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        QCOMPARE(viewer.windowTitle(), u"News"_s);
+        const QString body = viewer.findChild<QPlainTextEdit *>(u"body"_s)->toPlainText();
+        QVERIFY2(body.contains(u"Big news"_s) && !body.contains(u"<b>"_s) && !body.contains(u"hidden"_s),
+                 qPrintable(body));
+        QVERIFY(viewer.findChild<QPlainTextEdit *>(u"body"_s)->isReadOnly());
+        const QListWidget *attachments = viewer.findChild<QListWidget *>(u"attachments"_s);
+        QVERIFY(attachments);
+        QCOMPARE(attachments->count(), 1);
+        QVERIFY2(attachments->item(0)->text().startsWith(u"news.pdf (application/pdf, "_s),
+                 qPrintable(attachments->item(0)->text()));
+        QStringList labels;
+        for (const QLabel *label : viewer.findChildren<QLabel *>()) {
+            labels.append(label->text());
+        }
+        QVERIFY2(labels.contains(u"Ann <ann@example.org>"_s) && labels.contains(u"me@example.org"_s),
+                 qPrintable(labels.join(u" | "_s)));
     }
 
     // Without an identity the mail goes to the default Drafts folder without a sender, read
@@ -208,5 +243,5 @@ private:
     Corvel::Collection mWorkDrafts;
 };
 
-QTEST_MAIN(MailComposerTest)
-#include "tst_mailcomposer.moc"
+QTEST_MAIN(MailWindowsTest)
+#include "tst_mailwindows.moc"
