@@ -6,12 +6,14 @@
 #include "senderidentity.h"
 
 #include <corvel/corvelitemfetchjob.h>
+#include <corvel/corvelspecialmailcollectionsrequestjob.h>
 
 #include <mime/mimemessage.h>
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -104,11 +106,30 @@ bool QuilloService::forwardMail(qlonglong id, bool asAttachment, const QDBusMess
 
 bool QuilloService::editMail(qlonglong id, const QDBusMessage &message)
 {
-    withMail(id, message, [](const Corvel::Item &item) {
+    withMail(id, message, [this](const Corvel::Item &item) {
+        const QList<SenderIdentity> identities = loadIdentities();
         const Draft draft = MailTemplates::edit(item.payload<Mime::Message>());
-        auto *composer = new MailComposer(draft, loadIdentities(), tr("Edit: %1").arg(draft.subject));
-        composer->setEditedItem(item);
+        QPointer<MailComposer> composer = new MailComposer(draft, identities, tr("Edit: %1").arg(draft.subject));
         present(composer);
+        // Only a draft is saved over itself. Any other mail (one received, one sent) is kept as
+        // it is, and the composer saves a new draft: a mail that the user did not write is never
+        // rewritten.
+        const QString folder = QString::number(item.parentCollection().id());
+        for (const SenderIdentity &identity : identities) {
+            if (identity.draftsFolder == folder) {
+                composer->setEditedItem(item);
+                return;
+            }
+        }
+        auto *request = new Corvel::SpecialMailCollectionsRequestJob(this);
+        request->requestDefaultCollection(Corvel::SpecialMailCollections::Drafts);
+        connect(request, &Desktop::Job::result, this, [request, composer, item] {
+            // Unless the user saved meanwhile, which made a draft of its own.
+            if (composer && !composer->savedItem().isValid() && request->error() == 0 &&
+                request->collection().isValid() && request->collection().id() == item.parentCollection().id()) {
+                composer->setEditedItem(item);
+            }
+        });
     });
     return false;
 }

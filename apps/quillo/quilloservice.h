@@ -16,6 +16,10 @@ namespace Quillo
 // Each method looks the item up in the store and answers once it knows: true when the window
 // is open, false when the id names no mail. A store failure is a D-Bus error carrying the
 // store's text, so that the caller can tell it from a missing mail.
+//
+// editMail opens any mail; a draft (a mail in an identity's Drafts folder or the store's
+// default one) is then saved over itself, any other mail stays untouched and the composer
+// saves a new draft.
 class QuilloService : public QObject
 {
     Q_OBJECT
