@@ -314,6 +314,10 @@
         <source>total: %1</source>
         <translation>gesamt: %1</translation>
     </message>
+    <message>
+        <source>%1 exported</source>
+        <translation>%1 exportiert</translation>
+    </message>
 </context>
 <context>
     <name>CorvelMCPServerConfigurationModule</name>
@@ -793,6 +797,194 @@
     <message>
         <source>Mail %1 not found or Quillo main window is not available</source>
         <translation>Mail %1 nicht gefunden oder das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo</name>
+    <message>
+        <source>someone</source>
+        <translation>jemand</translation>
+    </message>
+    <message>
+        <source>%1 wrote:</source>
+        <translation>%1 schrieb:</translation>
+    </message>
+    <message>
+        <source>On %1, %2 wrote:</source>
+        <translation>Am %1 schrieb %2:</translation>
+    </message>
+    <message>
+        <source>-------- Forwarded Message --------</source>
+        <translation>-------- Weitergeleitete Nachricht --------</translation>
+    </message>
+    <message>
+        <source>Subject: %1</source>
+        <translation>Betreff: %1</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Datum: %1</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>Von: %1</translation>
+    </message>
+    <message>
+        <source>To: %1</source>
+        <translation>An: %1</translation>
+    </message>
+    <message>
+        <source>Cc: %1</source>
+        <translation>Kopie: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::MailComposer</name>
+    <message>
+        <source>Sending is not available yet: save the mail as a draft to keep it.</source>
+        <translation>Senden ist noch nicht möglich: Speichern Sie die Mail als Entwurf, um sie zu behalten.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>No identity: the mail is saved without a sender</source>
+        <translation>Keine Identität: Die Mail wird ohne Absender gespeichert</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Bcc:</source>
+        <translation>Blindkopie:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Sending is not available yet</source>
+        <translation>Senden ist noch nicht möglich</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Wird gespeichert …</translation>
+    </message>
+    <message>
+        <source>There is no Drafts folder to save the mail in.</source>
+        <translation>Es gibt keinen Entwurfsordner, in dem die Mail gespeichert werden kann.</translation>
+    </message>
+    <message>
+        <source>The draft could not be saved: %1</source>
+        <translation>Der Entwurf konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Saved as draft (item id %1)</source>
+        <translation>Als Entwurf gespeichert (Eintrags-ID %1)</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::MailViewer</name>
+    <message>
+        <source>(no subject)</source>
+        <translation>(kein Betreff)</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::QuilloService</name>
+    <message>
+        <source>Quillo</source>
+        <translation>Quillo</translation>
+    </message>
+    <message>
+        <source>Shows mails of the Corvel store and writes drafts</source>
+        <translation>Zeigt Mails des Corvel-Speichers an und schreibt Entwürfe</translation>
+    </message>
+    <message>
+        <source>Cannot register the object /Quillo on the session bus: %1</source>
+        <translation>Das Objekt /Quillo kann nicht am Sitzungsbus angemeldet werden: %1</translation>
+    </message>
+    <message>
+        <source>Unknown reply strategy %1: 0 to 3 are smart, author, list and all</source>
+        <translation>Unbekannte Antwortstrategie %1: 0 bis 3 sind smart, author, list und all</translation>
+    </message>
+    <message>
+        <source>Reply: %1</source>
+        <translation>Antwort: %1</translation>
+    </message>
+    <message>
+        <source>Forward: %1</source>
+        <translation>Weiterleitung: %1</translation>
+    </message>
+    <message>
+        <source>Edit: %1</source>
+        <translation>Bearbeiten: %1</translation>
     </message>
 </context>
 <context>
