@@ -321,6 +321,10 @@
         <source>total: %1</source>
         <translation>gesamt: %1</translation>
     </message>
+    <message>
+        <source>%1 exported</source>
+        <translation>%1 exportiert</translation>
+    </message>
 </context>
 <context>
     <name>CorvelMCPServerConfigurationModule</name>
@@ -464,6 +468,21 @@
     </message>
 </context>
 <context>
+    <name>CreateEventTool</name>
+    <message>
+        <source>Create Event</source>
+        <translation>Termin erstellen</translation>
+    </message>
+    <message>
+        <source>Arguments start and end must both be dates or both be date-times</source>
+        <translation>Die Argumente start und end müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument end must not be before start</source>
+        <translation>Das Argument end darf nicht vor start liegen</translation>
+    </message>
+</context>
+<context>
     <name>CreateIdentityTool</name>
     <message>
         <source>Create Identity</source>
@@ -496,6 +515,48 @@
     <message>
         <source>Identity &quot;%1&quot; created (uoid %2)</source>
         <translation>Identität „%1“ angelegt (UOID %2)</translation>
+    </message>
+</context>
+<context>
+    <name>CreateIncidenceToolJob</name>
+    <message>
+        <source>Summary must be a non-empty string</source>
+        <translation>Der Titel muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Calendar fetch failed: %1</source>
+        <translation>Abruf der Kalender fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable calendar found</source>
+        <translation>Kein beschreibbarer Kalender gefunden</translation>
+    </message>
+    <message>
+        <source>Calendar %1 does not exist or does not accept new items</source>
+        <translation>Der Kalender %1 existiert nicht oder nimmt keine neuen Einträge an</translation>
+    </message>
+    <message>
+        <source>Creation failed: %1</source>
+        <translation>Erstellen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Termin „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Aufgabe „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Journaleintrag „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+</context>
+<context>
+    <name>CreateJournalTool</name>
+    <message>
+        <source>Create Journal Entry</source>
+        <translation>Journaleintrag erstellen</translation>
     </message>
 </context>
 <context>
@@ -550,6 +611,21 @@
     <message>
         <source>Mail &quot;%1&quot; created in folder &quot;%2&quot; (item id: %3). It can be edited in Quillo with mail_edit</source>
         <translation>E-Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
+    </message>
+</context>
+<context>
+    <name>CreateTodoTool</name>
+    <message>
+        <source>Create To-do</source>
+        <translation>Aufgabe erstellen</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer between %1 and %2</source>
+        <translation>Das Argument priority muss eine ganze Zahl zwischen %1 und %2 sein</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer</source>
+        <translation>Das Argument priority muss eine ganze Zahl sein</translation>
     </message>
 </context>
 <context>
@@ -617,6 +693,52 @@
     </message>
 </context>
 <context>
+    <name>DeleteIncidenceTool</name>
+    <message>
+        <source>Delete Incidence</source>
+        <translation>Kalendereintrag löschen</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteIncidenceToolJob</name>
+    <message>
+        <source>Incidence id must be a positive integer</source>
+        <translation>Die Kennung des Kalendereintrags muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Incidence fetch failed: %1</source>
+        <translation>Abruf des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Incidence %1 not found</source>
+        <translation>Kalendereintrag %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not an event, a to-do or a journal entry</source>
+        <translation>Eintrag %1 ist weder ein Termin noch eine Aufgabe noch ein Journaleintrag</translation>
+    </message>
+    <message>
+        <source>Incidence deletion failed: %1</source>
+        <translation>Löschen des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Termin „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Aufgabe „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Journaleintrag „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; deleted (item id: %2)</source>
+        <translation>„%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+</context>
+<context>
     <name>Desktop::PluginFactory</name>
     <message>
         <source>%1 is not a plug-in of this desktop</source>
@@ -629,6 +751,92 @@
     <message>
         <source>%1 offers no %2</source>
         <translation>%1 bietet kein %2 an</translation>
+    </message>
+</context>
+<context>
+    <name>EditMailTool</name>
+    <message>
+        <source>Edit Mail</source>
+        <translation>Mail bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>EditMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Drafts folder fetch failed: %1</source>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 is not stored in a Drafts folder, it can&apos;t be edited. Use mail_open or mail_reply instead</source>
+        <translation>Mail %1 liegt in keinem Entwurfsordner und kann nicht bearbeitet werden. Verwenden Sie stattdessen mail_open oder mail_reply</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: %2</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: %2</translation>
+    </message>
+    <message>
+        <source>Draft mail %1 opened in a Quillo composer</source>
+        <translation>Entwurf %1 in einem Quillo-Editor geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: Quillo main window is not available</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMailTool</name>
+    <message>
+        <source>Forward Mail</source>
+        <translation>Mail weiterleiten</translation>
+    </message>
+    <message>
+        <source>Argument mode must be one of: inline, attachment</source>
+        <translation>Argument mode muss einer dieser Werte sein: inline, attachment</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Unable to forward mail %1: %2</source>
+        <translation>Mail %1 kann nicht weitergeleitet werden: %2</translation>
+    </message>
+    <message>
+        <source>Forward composer opened in Quillo for mail %1</source>
+        <translation>Editor zum Weiterleiten der Mail %1 in Quillo geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to forward mail %1: Quillo main window is not available</source>
+        <translation>Mail %1 kann nicht weitergeleitet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>FreeBusyTool</name>
+    <message>
+        <source>Free/Busy</source>
+        <translation>Frei/Belegt</translation>
+    </message>
+    <message>
+        <source>Argument end must be after start</source>
+        <translation>Das Argument end muss nach start liegen</translation>
+    </message>
+    <message>
+        <source>Period must not exceed %1 days</source>
+        <translation>Der Zeitraum darf höchstens %1 Tage umfassen</translation>
+    </message>
+</context>
+<context>
+    <name>FreeBusyToolJob</name>
+    <message>
+        <source>Free for the whole period from %1 to %2</source>
+        <translation>Frei im ganzen Zeitraum von %1 bis %2</translation>
     </message>
 </context>
 <context>
@@ -852,6 +1060,269 @@
     </message>
 </context>
 <context>
+    <name>OpenMailTool</name>
+    <message>
+        <source>Open Mail</source>
+        <translation>Mail öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>OpenMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Unable to open mail %1: %2</source>
+        <translation>Mail %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Mail %1 displayed in a read-only Quillo viewer, it can&apos;t be modified there</source>
+        <translation>Mail %1 wird in einem schreibgeschützten Quillo-Fenster angezeigt und kann dort nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found or Quillo main window is not available</source>
+        <translation>Mail %1 nicht gefunden oder das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo</name>
+    <message>
+        <source>someone</source>
+        <translation>jemand</translation>
+    </message>
+    <message>
+        <source>%1 wrote:</source>
+        <translation>%1 schrieb:</translation>
+    </message>
+    <message>
+        <source>On %1, %2 wrote:</source>
+        <translation>Am %1 schrieb %2:</translation>
+    </message>
+    <message>
+        <source>-------- Forwarded Message --------</source>
+        <translation>-------- Weitergeleitete Nachricht --------</translation>
+    </message>
+    <message>
+        <source>Subject: %1</source>
+        <translation>Betreff: %1</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Datum: %1</translation>
+    </message>
+    <message>
+        <source>From: %1</source>
+        <translation>Von: %1</translation>
+    </message>
+    <message>
+        <source>To: %1</source>
+        <translation>An: %1</translation>
+    </message>
+    <message>
+        <source>Cc: %1</source>
+        <translation>Kopie: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::MailComposer</name>
+    <message>
+        <source>Sending is not available yet: save the mail as a draft to keep it.</source>
+        <translation>Senden ist noch nicht möglich: Speichern Sie die Mail als Entwurf, um sie zu behalten.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>No identity: the mail is saved without a sender</source>
+        <translation>Keine Identität: Die Mail wird ohne Absender gespeichert</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Bcc:</source>
+        <translation>Blindkopie:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+    <message>
+        <source>Sending is not available yet</source>
+        <translation>Senden ist noch nicht möglich</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Saving…</source>
+        <translation>Wird gespeichert …</translation>
+    </message>
+    <message>
+        <source>There is no Drafts folder to save the mail in.</source>
+        <translation>Es gibt keinen Entwurfsordner, in dem die Mail gespeichert werden kann.</translation>
+    </message>
+    <message>
+        <source>The draft could not be saved: %1</source>
+        <translation>Der Entwurf konnte nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Saved as draft (item id %1)</source>
+        <translation>Als Entwurf gespeichert (Eintrags-ID %1)</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::MailViewer</name>
+    <message>
+        <source>(no subject)</source>
+        <translation>(kein Betreff)</translation>
+    </message>
+    <message>
+        <source>From:</source>
+        <translation>Von:</translation>
+    </message>
+    <message>
+        <source>To:</source>
+        <translation>An:</translation>
+    </message>
+    <message>
+        <source>Cc:</source>
+        <translation>Kopie:</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>Datum:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Betreff:</translation>
+    </message>
+    <message>
+        <source>Attachments:</source>
+        <translation>Anhänge:</translation>
+    </message>
+    <message>
+        <source>(unnamed)</source>
+        <translation>(ohne Namen)</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+</context>
+<context>
+    <name>Quillo::QuilloService</name>
+    <message>
+        <source>Quillo</source>
+        <translation>Quillo</translation>
+    </message>
+    <message>
+        <source>Shows mails of the Corvel store and writes drafts</source>
+        <translation>Zeigt Mails des Corvel-Speichers an und schreibt Entwürfe</translation>
+    </message>
+    <message>
+        <source>Cannot register the object /Quillo on the session bus: %1</source>
+        <translation>Das Objekt /Quillo kann nicht am Sitzungsbus angemeldet werden: %1</translation>
+    </message>
+    <message>
+        <source>Unknown reply strategy %1: 0 to 3 are smart, author, list and all</source>
+        <translation>Unbekannte Antwortstrategie %1: 0 bis 3 sind smart, author, list und all</translation>
+    </message>
+    <message>
+        <source>Reply: %1</source>
+        <translation>Antwort: %1</translation>
+    </message>
+    <message>
+        <source>Forward: %1</source>
+        <translation>Weiterleitung: %1</translation>
+    </message>
+    <message>
+        <source>Edit: %1</source>
+        <translation>Bearbeiten: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QuilloDBusToolJobBase</name>
+    <message>
+        <source>Mail fetch failed: %1</source>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found</source>
+        <translation>Mail %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a mail</source>
+        <translation>Eintrag %1 ist keine Mail</translation>
+    </message>
+    <message>
+        <source>Unable to start Quillo: %1</source>
+        <translation>Quillo kann nicht gestartet werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMailTool</name>
+    <message>
+        <source>Reply to Mail</source>
+        <translation>Auf Mail antworten</translation>
+    </message>
+    <message>
+        <source>Argument strategy must be one of: smart, author, list, all</source>
+        <translation>Argument strategy muss einer dieser Werte sein: smart, author, list, all</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer and reply strategy must be smart, author, list or all</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein und die Antwortstrategie smart, author, list oder all</translation>
+    </message>
+    <message>
+        <source>Unable to reply to mail %1: %2</source>
+        <translation>Auf Mail %1 kann nicht geantwortet werden: %2</translation>
+    </message>
+    <message>
+        <source>Reply composer opened in Quillo for mail %1</source>
+        <translation>Antwort-Editor für Mail %1 in Quillo geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to reply to mail %1: Quillo main window is not available</source>
+        <translation>Auf Mail %1 kann nicht geantwortet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
     <name>SearchMailTool</name>
     <message>
         <source>Search Mail</source>
@@ -922,6 +1393,24 @@
     <message>
         <source>The settings of &quot;%1&quot; have been changed. Apply the changes or discard them?</source>
         <translation>Die Einstellungen von „%1“ wurden geändert. Sollen die Änderungen übernommen oder verworfen werden?</translation>
+    </message>
+</context>
+<context>
+    <name>TodoListTool</name>
+    <message>
+        <source>To-do List</source>
+        <translation>Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Argument include_completed must be a boolean</source>
+        <translation>Das Argument include_completed muss ein Wahrheitswert sein</translation>
+    </message>
+</context>
+<context>
+    <name>TodoListToolJob</name>
+    <message>
+        <source>No to-do found</source>
+        <translation>Keine Aufgabe gefunden</translation>
     </message>
 </context>
 <context>
@@ -1076,6 +1565,116 @@
     <message>
         <source>Contact &quot;%1&quot; updated (item id: %2)</source>
         <translation>Kontakt „%1“ aktualisiert (Eintragskennung: %2)</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIncidenceTool</name>
+    <message>
+        <source>Update Incidence</source>
+        <translation>Kalendereintrag ändern</translation>
+    </message>
+    <message>
+        <source>Argument description must be a string</source>
+        <translation>Das Argument description muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument location must be a string</source>
+        <translation>Das Argument location muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Arguments start and end must both be dates or both be date-times</source>
+        <translation>Die Argumente start und end müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument due must be a string</source>
+        <translation>Das Argument due muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Arguments start and due must both be dates or both be date-times</source>
+        <translation>Die Argumente start und due müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer between %1 and %2</source>
+        <translation>Das Argument priority muss eine ganze Zahl zwischen %1 und %2 sein</translation>
+    </message>
+    <message>
+        <source>Argument completed must be a boolean</source>
+        <translation>Das Argument completed muss ein Wahrheitswert sein</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Ändern</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIncidenceToolJob</name>
+    <message>
+        <source>Argument end must be a date for an all-day event</source>
+        <translation>Das Argument end muss für einen ganztägigen Termin ein Datum sein</translation>
+    </message>
+    <message>
+        <source>Argument end must be a date-time for a timed event</source>
+        <translation>Das Argument end muss für einen Termin mit Uhrzeit eine Datums-/Zeitangabe sein</translation>
+    </message>
+    <message>
+        <source>Argument end must not be before start</source>
+        <translation>Das Argument end darf nicht vor start liegen</translation>
+    </message>
+    <message>
+        <source>Start and due dates of a to-do must both be dates or both be date-times</source>
+        <translation>Beginn und Fälligkeit einer Aufgabe müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Due date must not be before start</source>
+        <translation>Die Fälligkeit darf nicht vor dem Beginn liegen</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Ändern</translation>
+    </message>
+    <message>
+        <source>Incidence id must be a positive integer</source>
+        <translation>Die Kennung des Kalendereintrags muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Argument end is only valid for events</source>
+        <translation>Das Argument end gilt nur für Termine</translation>
+    </message>
+    <message>
+        <source>Arguments due, priority and completed are only valid for to-dos</source>
+        <translation>Die Argumente due, priority und completed gelten nur für Aufgaben</translation>
+    </message>
+    <message>
+        <source>Incidence fetch failed: %1</source>
+        <translation>Abruf des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Incidence %1 not found</source>
+        <translation>Kalendereintrag %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not an event, a to-do or a journal entry</source>
+        <translation>Eintrag %1 ist weder ein Termin noch eine Aufgabe noch ein Journaleintrag</translation>
+    </message>
+    <message>
+        <source>Incidence modification failed: %1</source>
+        <translation>Ändern des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Termin „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Aufgabe „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Journaleintrag „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; updated (item id: %2)</source>
+        <translation>„%1“ geändert (Eintrags-ID: %2)</translation>
     </message>
 </context>
 <context>

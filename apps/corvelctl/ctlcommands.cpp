@@ -5,6 +5,7 @@
 #include "exporter.h"
 #include "formatregistry.h"
 #include "importer.h"
+#include "maildirexporter.h"
 
 #include <corvel/corvelagentmanager.h>
 #include <corvel/corvelcollectioncreatejob.h>
@@ -15,6 +16,7 @@
 #include <calendar/calendartypes.h>
 #include <contacts/addressee.h>
 #include <contacts/contactgroup.h>
+#include <mime/mimemessage.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -458,6 +460,27 @@ int importCommand(const QStringList &arguments)
     return total.problems.isEmpty() ? Success : Failure;
 }
 
+int exportMaildir(const Corvel::Collection &collection, const QString &path)
+{
+    const QString mailType = QString::fromLatin1(Mime::Message::mimeType());
+    if (!collection.contentMimeTypes().contains(mailType)) {
+        printError(u"collection %1 is no mail folder (it holds %2); --maildir exports mail only"_s.arg(
+            describeCollection(collection), collection.contentMimeTypes().join(u", "_s)));
+        return Failure;
+    }
+    if (path.isEmpty()) {
+        return usageError(u"export"_s, u"--maildir needs a folder"_s);
+    }
+    MaildirExporter exporter;
+    const ExportResult result = exporter.exportCollection(collection, path);
+    if (!result.ok) {
+        printError(u"cannot export collection %1: %2"_s.arg(describeCollection(collection), result.errorText));
+        return Failure;
+    }
+    out() << path << ": " << QCoreApplication::translate("CorvelCtl", "%1 exported").arg(result.exported) << Qt::endl;
+    return Success;
+}
+
 int exportCommand(const QStringList &arguments)
 {
     const QString command = u"export"_s;
@@ -469,9 +492,14 @@ int exportCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         u"Writes the items of a collection to standard output, in the format of what it holds "
-        "(formats: %1). An address book gives its contacts as vCards, each as stored."_s.arg(formats.join(u", "_s)));
+        "(formats: %1). An address book gives its contacts as vCards, each as stored. A mail folder gives "
+        "an mbox file (mboxrd: a line starting with \"From \" after any '>' gets one more '>'), each mail's "
+        "flags in its Status and X-Status headers; with --maildir the mails go into a Maildir instead, "
+        "byte for byte as stored, their flags in the file names."_s.arg(formats.join(u", "_s)));
     const QCommandLineOption collectionOption(u"collection"_s, u"The collection to export."_s, u"id"_s);
-    parser.addOption(collectionOption);
+    const QCommandLineOption maildirOption(
+        u"maildir"_s, u"Writes the mails of a mail folder into this Maildir (made when missing)."_s, u"folder"_s);
+    parser.addOptions({collectionOption, maildirOption});
     if (const auto done = parseCommand(parser, command, arguments)) {
         return *done;
     }
@@ -490,6 +518,9 @@ int exportCommand(const QStringList &arguments)
     if (!collection) {
         printError(error);
         return Failure;
+    }
+    if (parser.isSet(maildirOption)) {
+        return exportMaildir(*collection, parser.value(maildirOption));
     }
     Exporter *exporter = nullptr;
     for (const auto &candidate : exporters) {

@@ -4,6 +4,7 @@
 #include "icsexporter.h"
 #include "icsimporter.h"
 #include "maildirimporter.h"
+#include "mboxexporter.h"
 #include "mboximporter.h"
 #include "vcardexporter.h"
 #include "vcardimporter.h"
@@ -28,6 +29,7 @@ std::vector<std::unique_ptr<Exporter>> createExporters()
     std::vector<std::unique_ptr<Exporter>> exporters;
     exporters.push_back(std::make_unique<VCardExporter>());
     exporters.push_back(std::make_unique<IcsExporter>());
+    exporters.push_back(std::make_unique<MboxExporter>());
     return exporters;
 }
 } // namespace CorvelCtl

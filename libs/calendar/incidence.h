@@ -8,15 +8,50 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace Calendar
 {
 class IncidencePrivate;
 class IncidenceSeriesProperties;
 struct IncidenceAccess;
 
+// Shares an incidence's data as QSharedDataPointer does, and also copies it on a change while
+// the data points into a calendar object that other incidences share (the master and the
+// overrides of one series).
+class IncidenceDataPointer
+{
+public:
+    IncidenceDataPointer() noexcept;
+    explicit IncidenceDataPointer(IncidencePrivate *data) noexcept;
+    IncidenceDataPointer(const IncidenceDataPointer &other) noexcept;
+    IncidenceDataPointer(IncidenceDataPointer &&other) noexcept;
+    IncidenceDataPointer &operator=(const IncidenceDataPointer &other) noexcept;
+    IncidenceDataPointer &operator=(IncidenceDataPointer &&other) noexcept;
+    ~IncidenceDataPointer();
+
+    IncidencePrivate *operator->()
+    {
+        detach();
+        return mData;
+    }
+    const IncidencePrivate *operator->() const noexcept { return mData; }
+    const IncidencePrivate *constData() const noexcept { return mData; }
+    bool operator!() const noexcept { return !mData; }
+    explicit operator bool() const noexcept { return mData; }
+    void swap(IncidenceDataPointer &other) noexcept { std::swap(mData, other.mData); }
+
+private:
+    void detach();
+    IncidencePrivate *mData = nullptr;
+};
+
 // An event, to-do or journal entry: one iCalendar component with the calendar object it lives
 // in (the VCALENDAR with its time zone definitions and, for a recurring series, the overrides
 // of single occurrences). Implicitly shared: copies are cheap and detach on the first change.
+// The overrides of a series (overrides(), an occurrence listed from a calendar) share the
+// master's parsed object the same way. libical's objects are not safe to read from two
+// threads at once: an incidence and those sharing with it belong to one thread at a time.
 // Every property the component came with survives a read-change-write, also those this class
 // has no accessor for.
 //
@@ -81,6 +116,21 @@ public:
     // lets a reader tag many incidences it shares with a cache cheaply.
     void setSeriesCustomProperty(const QByteArray &name, const QString &value);
 
+    // STATUS:CANCELLED: the incidence (or this occurrence, on an override) does not take place.
+    bool isCancelled() const;
+
+    // The bookkeeping that other calendar programs rely on to tell versions apart, all in UTC:
+    // DTSTAMP, CREATED and LAST-MODIFIED (invalid when absent; an invalid value removes the
+    // property), and SEQUENCE, the revision count of the scheduling data (0 when absent).
+    QDateTime dtStamp() const;
+    void setDtStamp(const QDateTime &stamp);
+    QDateTime created() const;
+    void setCreated(const QDateTime &created);
+    QDateTime lastModified() const;
+    void setLastModified(const QDateTime &lastModified);
+    int sequence() const;
+    void setSequence(int sequence);
+
     // Recurrence of the master: RRULE texts, RDATE and EXDATE values.
     bool recurs() const;
     QStringList recurrenceRules() const;
@@ -109,7 +159,7 @@ protected:
     explicit Incidence(IncidenceType type);
     explicit Incidence(IncidencePrivate *dd);
 
-    QSharedDataPointer<IncidencePrivate> d;
+    IncidenceDataPointer d;
     // What setSeriesCustomProperty() set (null until then).
     QSharedDataPointer<IncidenceSeriesProperties> s;
 

@@ -8,16 +8,39 @@
 
 namespace Calendar
 {
-// Owns the calendar object (a VCALENDAR) and points at the component the incidence is.
+// One parsed calendar object (a VCALENDAR). The incidences of its components, the master and
+// the overrides it hands out, share it: an object of thousands of overrides is held once, not
+// once for each of them. Whoever changes one of them first gets a copy of its own
+// (IncidenceDataPointer::detach()).
+class IncidenceObject : public QSharedData
+{
+public:
+    // Takes ownership of root.
+    explicit IncidenceObject(icalcomponent *root_)
+        : root(root_)
+    { }
+    ~IncidenceObject();
+    Q_DISABLE_COPY_MOVE(IncidenceObject)
+
+    icalcomponent *const root;
+};
+
+// Points at the component the incidence is, in its calendar object.
 class IncidencePrivate : public QSharedData
 {
 public:
     IncidencePrivate() = default;
     // Takes ownership of root; main is one of its incidence components.
     IncidencePrivate(icalcomponent *root, icalcomponent *main);
+    // Another component (main) of the object that sibling points into, sharing the object.
+    IncidencePrivate(const IncidencePrivate &sibling, icalcomponent *main);
+    // A copy of the whole object, with the same component as main.
     IncidencePrivate(const IncidencePrivate &other);
-    ~IncidencePrivate();
+    ~IncidencePrivate() = default;
     IncidencePrivate &operator=(const IncidencePrivate &) = delete;
+
+    // Whether another incidence points into the same object.
+    bool sharesObject() const { return object && object->ref.loadRelaxed() != 1; }
 
     // The incidence components (VEVENT, VTODO, VJOURNAL) of root, in document order.
     static QList<icalcomponent *> incidenceComponents(icalcomponent *root);
@@ -43,21 +66,10 @@ public:
     void setEventEnd(const QDateTime &end, bool asDate);
     QDateTime todoDue() const;
 
-    icalcomponent *root = nullptr;
+    QExplicitlySharedDataPointer<IncidenceObject> object;
+    icalcomponent *root = nullptr; // object's, for short
     icalcomponent *main = nullptr;
 };
-
-namespace Internal
-{
-// Whether the model can write a VTIMEZONE of its own for that TZID: an exact IANA name that
-// both the system's tzdata and libical know.
-bool canGenerateTimezone(const QByteArray &tzid);
-
-// Removes the VTIMEZONEs of the zones canGenerateTimezone() accepts. Their TZIDs are read
-// with the system's tzdata, never with the definition, so nothing read changes; the
-// definitions are most of what copying such an object costs. toPayload() writes them back.
-void dropGeneratedTimezones(icalcomponent *root);
-} // namespace Internal
 
 // Series-wide non-standard properties of an incidence (setSeriesCustomProperty), kept
 // beside its calendar object, which other incidences may share, instead of in it.
@@ -80,10 +92,11 @@ struct IncidenceAccess
 {
     static const IncidencePrivate *get(const Incidence &incidence) { return incidence.d.constData(); }
     static Incidence create(IncidencePrivate *d) { return Incidence(d); }
-    // A component of the same series (an override): it carries the series' properties too.
-    static Incidence create(IncidencePrivate *d, const Incidence &series)
+    // Another component of the series' object (an override), sharing the object: it carries
+    // the series' properties too.
+    static Incidence createSibling(const Incidence &series, icalcomponent *component)
     {
-        Incidence incidence(d);
+        Incidence incidence(new IncidencePrivate(*series.d.constData(), component));
         incidence.s = series.s;
         return incidence;
     }

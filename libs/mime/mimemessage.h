@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mimeattachment.h"
 #include "mimeenums.h"
 #include "mimeenvelope.h"
 #include "mimemailbox.h"
@@ -92,6 +93,10 @@ public:
     // text where a part has no plain alternative; inline forwarded messages included,
     // attachments left out; parts joined by a line break; LF line ends.
     QString bodyText() const;
+
+    // The attachments in the order they appear (Attachment says what counts as one); a message
+    // forwarded inline is read through, not listed.
+    QList<Attachment> attachments() const;
 
     // The message as bytes with LF line ends; headers as they came in are written unchanged.
     QByteArray toBytes() const;

@@ -77,6 +77,37 @@ GMimeContentEncoding contentEncoding(TransferEncoding encoding, const QByteArray
     }
     return GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE;
 }
+// A new reference to the MIME part that carries one attachment.
+GMimeObject *attachmentPart(const Attachment &attachment)
+{
+    const QByteArray fileName = Internal::headerValue(attachment.fileName).trimmed();
+    if (attachment.mimeType == Message::mimeType()) {
+        GObjectPtr<GMimeMessage> inner = Internal::parseMessage(attachment.data);
+        GMimeMessagePart *part = g_mime_message_part_new_with_message("rfc822", inner.get());
+        g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+        if (!fileName.isEmpty()) {
+            g_mime_object_set_content_disposition_parameter(GMIME_OBJECT(part), "filename", fileName.constData());
+        }
+        return GMIME_OBJECT(part);
+    }
+    const QByteArray type = attachment.mimeType.isEmpty()
+        ? QByteArrayLiteral("application/octet-stream")
+        : Internal::headerValue(QString::fromLatin1(attachment.mimeType));
+    GObjectPtr<GMimeContentType> contentType(g_mime_content_type_parse(Internal::parserOptions(), type.constData()));
+    GMimePart *part = g_mime_part_new_with_type(g_mime_content_type_get_media_type(contentType.get()),
+                                                g_mime_content_type_get_media_subtype(contentType.get()));
+    GObjectPtr<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(attachment.data.constData(), size_t(attachment.data.size())));
+    GObjectPtr<GMimeDataWrapper> content(
+        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, content.get());
+    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    g_mime_object_set_disposition(GMIME_OBJECT(part), GMIME_DISPOSITION_ATTACHMENT);
+    if (!fileName.isEmpty()) {
+        g_mime_part_set_filename(part, fileName.constData());
+    }
+    return GMIME_OBJECT(part);
+}
 } // namespace
 
 MessageBuilder::MessageBuilder() = default;
@@ -190,6 +221,12 @@ MessageBuilder &MessageBuilder::setBody(const QString &text)
     return *this;
 }
 
+MessageBuilder &MessageBuilder::addAttachment(const Attachment &attachment)
+{
+    mAttachments.append(attachment);
+    return *this;
+}
+
 MessageBuilder &MessageBuilder::setTransferEncoding(TransferEncoding encoding)
 {
     mEncoding = encoding;
@@ -247,7 +284,17 @@ Message MessageBuilder::build() const
     g_mime_part_set_content(GMIME_PART(part.get()), content.get());
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(part.get()), "charset", "utf-8");
     g_mime_part_set_content_encoding(GMIME_PART(part.get()), contentEncoding(mEncoding, body));
-    g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
+    if (mAttachments.isEmpty()) {
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
+    } else {
+        GObjectPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.get(), GMIME_OBJECT(part.get()));
+        for (const Attachment &attachment : mAttachments) {
+            GObjectPtr<GMimeObject> child(attachmentPart(attachment));
+            g_mime_multipart_add(mixed.get(), child.get());
+        }
+        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
+    }
 
     // What the caller gets is what a store reading the bytes back will see.
     return Message::fromBytes(Internal::toBytes(object));

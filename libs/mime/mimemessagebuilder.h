@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mimeattachment.h"
 #include "mimeenums.h"
 #include "mimemailbox.h"
 
@@ -13,7 +14,8 @@ namespace Mime
 {
 class Message;
 
-// Assembles a new single-part text/plain message with a UTF-8 body.
+// Assembles a new text/plain message with a UTF-8 body; with attachments, a multipart/mixed one
+// whose first part is that text.
 //
 // Setters take Unicode; build() encodes what needs encoding (RFC 2047 words in headers, the
 // body in the transfer encoding, quoted-printable unless told otherwise). A header whose value
@@ -51,6 +53,9 @@ public:
     // The plain text of the body; line ends may be LF or CRLF, and a text that does not end
     // with one gets a final line break, as every line of a mail does.
     MessageBuilder &setBody(const QString &text);
+    // Appends a file (base64-encoded) or, for "message/rfc822", a whole message (kept as it is) as
+    // an attachment, in the order added.
+    MessageBuilder &addAttachment(const Attachment &attachment);
     // QuotedPrintable by default; Base64 and EightBit are the other sensible choices.
     MessageBuilder &setTransferEncoding(TransferEncoding encoding);
 
@@ -75,6 +80,7 @@ private:
     QList<QByteArray> mReferences;
     QList<QPair<QByteArray, QString>> mHeaders;
     QString mBody;
+    QList<Attachment> mAttachments;
     TransferEncoding mEncoding = TransferEncoding::QuotedPrintable;
 };
 } // namespace Mime

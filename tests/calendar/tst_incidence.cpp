@@ -336,6 +336,60 @@ private Q_SLOTS:
         changed.setUid(u"renamed"_s);
         QCOMPARE(changed.overrides().first().uid(), u"renamed"_s);
     }
+
+    // The master and its overrides share one parsed object; a change to any of them, however
+    // it was copied or whoever else still holds one, reaches none of the others.
+    void overridesAreIndependent()
+    {
+        const QByteArray payload = crlf("BEGIN:VCALENDAR\nVERSION:2.0\n"
+                                        "BEGIN:VEVENT\nUID:s\nDTSTART:20261014T100000Z\nRRULE:FREQ=DAILY\n"
+                                        "SUMMARY:master\nEND:VEVENT\n"
+                                        "BEGIN:VEVENT\nUID:s\nRECURRENCE-ID:20261015T100000Z\n"
+                                        "DTSTART:20261015T120000Z\nSUMMARY:first\nEND:VEVENT\n"
+                                        "BEGIN:VEVENT\nUID:s\nRECURRENCE-ID:20261016T100000Z\n"
+                                        "DTSTART:20261016T120000Z\nSUMMARY:second\nEND:VEVENT\nEND:VCALENDAR\n");
+        auto summaries = [](const QList<Incidence> &incidences) {
+            QStringList result;
+            for (const Incidence &incidence : incidences)
+                result.append(incidence.summary());
+            return result;
+        };
+
+        Incidence series = Incidence::fromPayload(payload);
+        const QByteArray written = series.toPayload();
+        QList<Incidence> overrides = series.overrides();
+        QCOMPARE(summaries(overrides), (QStringList{u"first"_s, u"second"_s}));
+
+        // Held by the list alone, the override still shares the object with the master.
+        overrides[0].setSummary(u"first changed"_s);
+        QCOMPARE(overrides.at(0).summary(), u"first changed"_s);
+        QCOMPARE(overrides.at(1).summary(), u"second"_s);
+        QCOMPARE(series.summary(), u"master"_s);
+        QCOMPARE(summaries(series.overrides()), (QStringList{u"first"_s, u"second"_s}));
+        QCOMPARE(series.toPayload(), written);
+        // The changed override writes its whole series.
+        const Incidence reread = Incidence::fromPayload(overrides.at(0).toPayload());
+        QCOMPARE(reread.summary(), u"master"_s);
+        QCOMPARE(summaries(reread.overrides()), (QStringList{u"first changed"_s, u"second"_s}));
+
+        // With the master gone, the remaining override of the shared object changes alone.
+        Incidence second = overrides.at(1);
+        const QList<Incidence> others = series.overrides();
+        series = Incidence();
+        overrides.clear();
+        second.setUid(u"renamed"_s);
+        QCOMPARE(second.uid(), u"renamed"_s);
+        QCOMPARE(others.at(1).uid(), u"s"_s);
+        QCOMPARE(summaries(others), (QStringList{u"first"_s, u"second"_s}));
+
+        // And a changed master leaves the overrides it handed out as they were.
+        Incidence master = Incidence::fromPayload(payload);
+        const QList<Incidence> before = master.overrides();
+        master.setUid(u"moved"_s);
+        QCOMPARE(master.overrides().at(0).uid(), u"moved"_s);
+        QCOMPARE(before.at(0).uid(), u"s"_s);
+        QCOMPARE(before.at(1).uid(), u"s"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(IncidenceTest)

@@ -248,6 +248,58 @@ private Q_SLOTS:
         QVERIFY(!message.hasHeader("Date"));
         QVERIFY(!message.date().isValid());
     }
+
+    // A file and a whole message go in as attachments and come out as they went in; only the
+    // text is the body, and a message stays whole (its own headers, not the outer ones).
+    void attachmentsRoundTrip()
+    {
+        const QByteArray binary("\x00\x01\xff binary\r\n", 12);
+        const QByteArray forwarded = "From: ann@example.org\nSubject: Original\nMessage-ID: <orig@example.org>\n\n"
+                                     "the original text\n";
+        const Mime::Message message =
+            Mime::MessageBuilder()
+                .setSubject(u"Fwd: Original"_s)
+                .setBody(u"see below"_s)
+                .addAttachment({u"Bericht \u00fcber.bin"_s, "application/octet-stream", binary})
+                .addAttachment({u"Original"_s, Mime::Message::mimeType(), forwarded})
+                .build();
+        QCOMPARE(message.contentType(), QByteArray("multipart/mixed"));
+        const Mime::Message read = Mime::Message::fromBytes(message.toBytes());
+        QCOMPARE(read.bodyText(), u"see below\n"_s);
+        const QList<Mime::Attachment> attachments = read.attachments();
+        QCOMPARE(attachments.size(), 2);
+        QCOMPARE(attachments.at(0).fileName, u"Bericht \u00fcber.bin"_s);
+        QCOMPARE(attachments.at(0).mimeType, QByteArray("application/octet-stream"));
+        QCOMPARE(attachments.at(0).data, binary);
+        QCOMPARE(attachments.at(1).mimeType, Mime::Message::mimeType());
+        const Mime::Message inner = Mime::Message::fromBytes(attachments.at(1).data);
+        QCOMPARE(inner.subject(), u"Original"_s);
+        QCOMPARE(inner.messageId(), QByteArray("orig@example.org"));
+        QCOMPARE(inner.bodyText(), u"the original text\n"_s);
+    }
+
+    // What a reader sees as files: not the text or HTML of the body, nor a signature, but an
+    // image without a disposition and a text part that is marked as an attachment.
+    void attachmentsOfReceivedMail()
+    {
+        const QByteArray raw = "Subject: parts\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n"
+                               "--b\nContent-Type: multipart/alternative; boundary=a\n\n"
+                               "--a\nContent-Type: text/plain\n\nplain\n--a\nContent-Type: text/html\n\n<p>html</p>\n"
+                               "--a--\n"
+                               "--b\nContent-Type: image/png; name=dot.png\nContent-Transfer-Encoding: base64\n\n"
+                               "iVBORw==\n"
+                               "--b\nContent-Type: text/plain\nContent-Disposition: attachment; filename=notes.txt\n\n"
+                               "notes\n"
+                               "--b\nContent-Type: application/pgp-signature\n\nsig\n--b--\n";
+        const QList<Mime::Attachment> attachments = Mime::Message::fromBytes(raw).attachments();
+        QCOMPARE(attachments.size(), 2);
+        QCOMPARE(attachments.at(0).mimeType, QByteArray("image/png"));
+        QCOMPARE(attachments.at(0).fileName, u"dot.png"_s);
+        QCOMPARE(attachments.at(0).data, QByteArray::fromBase64("iVBORw=="));
+        QCOMPARE(attachments.at(1).fileName, u"notes.txt"_s);
+        // The line end before a boundary belongs to the boundary.
+        QCOMPARE(attachments.at(1).data, QByteArray("notes"));
+    }
 };
 
 QTEST_GUILESS_MAIN(BuilderTest)

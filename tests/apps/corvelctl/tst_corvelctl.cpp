@@ -119,8 +119,8 @@ private Q_SLOTS:
             << QStringList{u"export"_s} << 2 << QString() << u"--collection is required"_s;
         QTest::newRow("export: unknown collection")
             << QStringList{u"export"_s, u"--collection"_s, u"77"_s} << 1 << QString() << u"No collection with id 77"_s;
-        QTest::newRow("export: a mail folder") << QStringList{u"export"_s, u"--collection"_s, u"4"_s} << 1 << QString()
-                                               << u"collection 4 (\"Inbox\") holds nothing corvelctl can export"_s;
+        QTest::newRow("export: an empty mail folder")
+            << QStringList{u"export"_s, u"--collection"_s, u"4"_s} << 0 << QString() << QString();
         QTest::newRow("export: the root") << QStringList{u"export"_s, u"--collection"_s, u"0"_s} << 1 << QString()
                                           << u"holds nothing corvelctl can export"_s;
         QTest::newRow("export: an empty address book")
