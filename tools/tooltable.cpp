@@ -3,7 +3,14 @@
 #include "toolbase.h"
 
 #include "calendar/calendareventstool.h"
+#include "calendar/createeventtool.h"
+#include "calendar/createjournaltool.h"
+#include "calendar/createtodotool.h"
+#include "calendar/deleteincidencetool.h"
+#include "calendar/freebusytool.h"
 #include "calendar/listcalendarstool.h"
+#include "calendar/todolisttool.h"
+#include "calendar/updateincidencetool.h"
 #include "contacts/contactgroupexpandtool.h"
 #include "contacts/contactsearchtool.h"
 #include "contacts/createcontactgrouptool.h"
@@ -31,8 +38,8 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_list_address_books", make<ListAddressBooksTool>},
     {"contact_upcoming_birthdays", make<UpcomingBirthdaysTool>},
     {"calendar_events", make<CalendarEventsTool>},
-    {"calendar_free_busy", nullptr},
-    {"calendar_todo_list", nullptr},
+    {"calendar_free_busy", make<FreeBusyTool>},
+    {"calendar_todo_list", make<TodoListTool>},
     {"corvel_resources_status", nullptr},
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
@@ -41,16 +48,16 @@ constexpr ToolTable::Entry sEntries[] = {
     {"mail_reply", nullptr},
     {"mail_forward", nullptr},
     {"mail_edit", nullptr},
-    {"calendar_create_event", nullptr},
-    {"calendar_create_todo", nullptr},
-    {"calendar_create_journal", nullptr},
+    {"calendar_create_event", make<CreateEventTool>},
+    {"calendar_create_todo", make<CreateTodoTool>},
+    {"calendar_create_journal", make<CreateJournalTool>},
     {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
     {"mail_mark", make<MarkMailTool>},
     {"contact_update", make<UpdateContactTool>},
-    {"calendar_update_incidence", nullptr},
+    {"calendar_update_incidence", make<UpdateIncidenceTool>},
     {"contact_delete", make<DeleteContactTool>},
-    {"calendar_delete_incidence", nullptr},
+    {"calendar_delete_incidence", make<DeleteIncidenceTool>},
     {"mail_move", make<MoveMailTool>},
     {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", nullptr},

@@ -442,6 +442,63 @@
     </message>
 </context>
 <context>
+    <name>CreateEventTool</name>
+    <message>
+        <source>Create Event</source>
+        <translation>Termin erstellen</translation>
+    </message>
+    <message>
+        <source>Arguments start and end must both be dates or both be date-times</source>
+        <translation>Die Argumente start und end müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument end must not be before start</source>
+        <translation>Das Argument end darf nicht vor start liegen</translation>
+    </message>
+</context>
+<context>
+    <name>CreateIncidenceToolJob</name>
+    <message>
+        <source>Summary must be a non-empty string</source>
+        <translation>Der Titel muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Calendar fetch failed: %1</source>
+        <translation>Abruf der Kalender fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No writable calendar found</source>
+        <translation>Kein beschreibbarer Kalender gefunden</translation>
+    </message>
+    <message>
+        <source>Calendar %1 does not exist or does not accept new items</source>
+        <translation>Der Kalender %1 existiert nicht oder nimmt keine neuen Einträge an</translation>
+    </message>
+    <message>
+        <source>Creation failed: %1</source>
+        <translation>Erstellen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Termin „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Aufgabe „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; created in calendar &quot;%2&quot; (item id: %3)</source>
+        <translation>Journaleintrag „%1“ im Kalender „%2“ erstellt (Eintrags-ID: %3)</translation>
+    </message>
+</context>
+<context>
+    <name>CreateJournalTool</name>
+    <message>
+        <source>Create Journal Entry</source>
+        <translation>Journaleintrag erstellen</translation>
+    </message>
+</context>
+<context>
     <name>CreateMailTool</name>
     <message>
         <source>Create Mail</source>
@@ -496,6 +553,21 @@
     </message>
 </context>
 <context>
+    <name>CreateTodoTool</name>
+    <message>
+        <source>Create To-do</source>
+        <translation>Aufgabe erstellen</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer between %1 and %2</source>
+        <translation>Das Argument priority muss eine ganze Zahl zwischen %1 und %2 sein</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer</source>
+        <translation>Das Argument priority muss eine ganze Zahl sein</translation>
+    </message>
+</context>
+<context>
     <name>DeleteContactTool</name>
     <message>
         <source>Delete Contact</source>
@@ -522,6 +594,52 @@
     </message>
 </context>
 <context>
+    <name>DeleteIncidenceTool</name>
+    <message>
+        <source>Delete Incidence</source>
+        <translation>Kalendereintrag löschen</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteIncidenceToolJob</name>
+    <message>
+        <source>Incidence id must be a positive integer</source>
+        <translation>Die Kennung des Kalendereintrags muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Incidence fetch failed: %1</source>
+        <translation>Abruf des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Incidence %1 not found</source>
+        <translation>Kalendereintrag %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not an event, a to-do or a journal entry</source>
+        <translation>Eintrag %1 ist weder ein Termin noch eine Aufgabe noch ein Journaleintrag</translation>
+    </message>
+    <message>
+        <source>Incidence deletion failed: %1</source>
+        <translation>Löschen des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Termin „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Aufgabe „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; deleted (item id: %2)</source>
+        <translation>Journaleintrag „%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; deleted (item id: %2)</source>
+        <translation>„%1“ gelöscht (Eintrags-ID: %2)</translation>
+    </message>
+</context>
+<context>
     <name>Desktop::PluginFactory</name>
     <message>
         <source>%1 is not a plug-in of this desktop</source>
@@ -534,6 +652,28 @@
     <message>
         <source>%1 offers no %2</source>
         <translation>%1 bietet kein %2 an</translation>
+    </message>
+</context>
+<context>
+    <name>FreeBusyTool</name>
+    <message>
+        <source>Free/Busy</source>
+        <translation>Frei/Belegt</translation>
+    </message>
+    <message>
+        <source>Argument end must be after start</source>
+        <translation>Das Argument end muss nach start liegen</translation>
+    </message>
+    <message>
+        <source>Period must not exceed %1 days</source>
+        <translation>Der Zeitraum darf höchstens %1 Tage umfassen</translation>
+    </message>
+</context>
+<context>
+    <name>FreeBusyToolJob</name>
+    <message>
+        <source>Free for the whole period from %1 to %2</source>
+        <translation>Frei im ganzen Zeitraum von %1 bis %2</translation>
     </message>
 </context>
 <context>
@@ -819,6 +959,24 @@
     </message>
 </context>
 <context>
+    <name>TodoListTool</name>
+    <message>
+        <source>To-do List</source>
+        <translation>Aufgabenliste</translation>
+    </message>
+    <message>
+        <source>Argument include_completed must be a boolean</source>
+        <translation>Das Argument include_completed muss ein Wahrheitswert sein</translation>
+    </message>
+</context>
+<context>
+    <name>TodoListToolJob</name>
+    <message>
+        <source>No to-do found</source>
+        <translation>Keine Aufgabe gefunden</translation>
+    </message>
+</context>
+<context>
     <name>ToolArguments</name>
     <message>
         <source>Argument %1 must be an integer</source>
@@ -970,6 +1128,116 @@
     <message>
         <source>Contact &quot;%1&quot; updated (item id: %2)</source>
         <translation>Kontakt „%1“ aktualisiert (Eintragskennung: %2)</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIncidenceTool</name>
+    <message>
+        <source>Update Incidence</source>
+        <translation>Kalendereintrag ändern</translation>
+    </message>
+    <message>
+        <source>Argument description must be a string</source>
+        <translation>Das Argument description muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument location must be a string</source>
+        <translation>Das Argument location muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Arguments start and end must both be dates or both be date-times</source>
+        <translation>Die Argumente start und end müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument due must be a string</source>
+        <translation>Das Argument due muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Arguments start and due must both be dates or both be date-times</source>
+        <translation>Die Argumente start und due müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Argument priority must be an integer between %1 and %2</source>
+        <translation>Das Argument priority muss eine ganze Zahl zwischen %1 und %2 sein</translation>
+    </message>
+    <message>
+        <source>Argument completed must be a boolean</source>
+        <translation>Das Argument completed muss ein Wahrheitswert sein</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Ändern</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIncidenceToolJob</name>
+    <message>
+        <source>Argument end must be a date for an all-day event</source>
+        <translation>Das Argument end muss für einen ganztägigen Termin ein Datum sein</translation>
+    </message>
+    <message>
+        <source>Argument end must be a date-time for a timed event</source>
+        <translation>Das Argument end muss für einen Termin mit Uhrzeit eine Datums-/Zeitangabe sein</translation>
+    </message>
+    <message>
+        <source>Argument end must not be before start</source>
+        <translation>Das Argument end darf nicht vor start liegen</translation>
+    </message>
+    <message>
+        <source>Start and due dates of a to-do must both be dates or both be date-times</source>
+        <translation>Beginn und Fälligkeit einer Aufgabe müssen beide Datumsangaben oder beide Datums-/Zeitangaben sein</translation>
+    </message>
+    <message>
+        <source>Due date must not be before start</source>
+        <translation>Die Fälligkeit darf nicht vor dem Beginn liegen</translation>
+    </message>
+    <message>
+        <source>No field to update</source>
+        <translation>Kein Feld zum Ändern</translation>
+    </message>
+    <message>
+        <source>Incidence id must be a positive integer</source>
+        <translation>Die Kennung des Kalendereintrags muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Argument end is only valid for events</source>
+        <translation>Das Argument end gilt nur für Termine</translation>
+    </message>
+    <message>
+        <source>Arguments due, priority and completed are only valid for to-dos</source>
+        <translation>Die Argumente due, priority und completed gelten nur für Aufgaben</translation>
+    </message>
+    <message>
+        <source>Incidence fetch failed: %1</source>
+        <translation>Abruf des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Incidence %1 not found</source>
+        <translation>Kalendereintrag %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not an event, a to-do or a journal entry</source>
+        <translation>Eintrag %1 ist weder ein Termin noch eine Aufgabe noch ein Journaleintrag</translation>
+    </message>
+    <message>
+        <source>Incidence modification failed: %1</source>
+        <translation>Ändern des Kalendereintrags fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Event &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Termin „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>To-do &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Aufgabe „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>Journal entry &quot;%1&quot; updated (item id: %2)</source>
+        <translation>Journaleintrag „%1“ geändert (Eintrags-ID: %2)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; updated (item id: %2)</source>
+        <translation>„%1“ geändert (Eintrags-ID: %2)</translation>
     </message>
 </context>
 <context>

@@ -1,12 +1,14 @@
-// calendar_events end to end over a large calendar: 10,000 events over a year (one in ten
-// recurring: daily, weekly, monthly rules, a third of those with an excluded and a moved
-// occurrence; some all-day, some in UTC), written as one .ics with its VTIMEZONE the way
-// calendar programs export, imported with corvelctl; the real server runs on the
-// sandbox's private bus and store, in Europe/Berlin, and the official SDK client asks for
-// 7-day periods as a model would. Prints the first call, median and p95 of the following
-// ones, and the server's peak resident memory.
+// The reading calendar tools end to end over a large calendar: 10,000 events over a year
+// (one in ten recurring: daily, weekly, monthly rules, a third of those with an excluded and
+// a moved occurrence; some all-day, some in UTC) and 2,000 to-dos (most with a due date,
+// some completed), written as one .ics with its VTIMEZONE the way calendar programs export,
+// imported with corvelctl; the real server runs on the sandbox's private bus and store, in
+// Europe/Berlin, and the official SDK client asks as a model would: calendar_events and
+// calendar_free_busy for 7-day periods, calendar_free_busy for 31-day ones, and
+// calendar_todo_list. Prints the first call, median and p95 of the following ones for each,
+// and the server's peak resident memory.
 //
-//   CORVEL_BUILD_DIR=build node calendar-e2e.mjs [--events N] [--calls M] [--warmup W]
+//   CORVEL_BUILD_DIR=build node calendar-e2e.mjs [--events N] [--todos T] [--calls M] [--warmup W]
 import { readFileSync, writeFileSync } from 'node:fs';
 
 import { Sandbox, binary, missingBinaries } from '../../tests/e2e/lib/harness.mjs';
@@ -16,6 +18,7 @@ function option(name, fallback) {
     return index > 0 ? Number(process.argv[index + 1]) : fallback;
 }
 const eventCount = option('events', 10000);
+const todoCount = option('todos', 2000);
 const calls = option('calls', 100);
 const warmup = option('warmup', 5);
 const zone = 'Europe/Berlin';
@@ -58,7 +61,26 @@ function stamp(date) {
 const day = (date) => stamp(date).slice(0, 8);
 const hours = (date, h) => new Date(date.getTime() + h * 3600000);
 
-function ics(count) {
+function todos(count) {
+    const lines = [];
+    for (let i = 0; i < count; i++) {
+        const due = new Date(Date.UTC(2027, 0, 1, 17, 0) + random(365) * 86400000);
+        lines.push('BEGIN:VTODO', `UID:todo-${i}@calendar.example`, 'DTSTAMP:20270101T000000Z', `SUMMARY:To-do ${i}`);
+        if (i % 5 !== 0) {
+            lines.push(i % 2 ? `DUE;VALUE=DATE:${day(due)}` : `DUE;TZID=${zone}:${stamp(due)}`);
+        }
+        if (i % 3 === 0) {
+            lines.push(`PRIORITY:${1 + (i % 9)}`);
+        }
+        if (i % 10 === 0) {
+            lines.push('STATUS:COMPLETED', 'COMPLETED:20270101T100000Z');
+        }
+        lines.push('END:VTODO');
+    }
+    return lines;
+}
+
+function ics(count, todoCount) {
     const rules = ['FREQ=DAILY;COUNT=200', 'FREQ=WEEKLY;BYDAY=MO,WE,FR', 'FREQ=WEEKLY;INTERVAL=2',
         'FREQ=MONTHLY;BYDAY=2TU', 'FREQ=DAILY;INTERVAL=3;UNTIL=20280101T000000Z'];
     const yearStart = Date.UTC(2027, 0, 1, 0, 0);
@@ -109,7 +131,7 @@ function ics(count) {
         event.push('END:VEVENT');
         lines.push(...event, ...overrides);
     }
-    lines.push('END:VCALENDAR', '');
+    lines.push(...todos(todoCount), 'END:VCALENDAR', '');
     return lines.join('\r\n');
 }
 
@@ -143,11 +165,11 @@ if (missing) {
 const sandbox = await Sandbox.create(null);
 try {
     const file = sandbox.path('calendar.ics');
-    writeFileSync(file, ics(eventCount));
+    writeFileSync(file, ics(eventCount, todoCount));
     const importStart = process.hrtime.bigint();
     const imported = await run(sandbox, 'import', '--collection', '2', file);
     const importSeconds = Number(process.hrtime.bigint() - importStart) / 1e9;
-    if (!imported.stdout.includes(`${eventCount} imported, 0 failed`)) {
+    if (!imported.stdout.includes(`${eventCount + todoCount} imported, 0 failed`)) {
         throw new Error(`unexpected import output: ${imported.stdout}`);
     }
 
@@ -157,37 +179,50 @@ try {
     // Periods move through the year, a week at a time, so that each call lists other days:
     // a Monday and the Sunday after it (a date as the end includes that day).
     const isoDay = (date) => date.toISOString().slice(0, 10);
-    const period = (n) => {
-        const start = new Date(Date.UTC(2027, 0, 4) + (n % 50) * 7 * 86400000);
-        return { start: isoDay(start), end: isoDay(hours(start, 24 * 6)) };
+    const period = (n, days) => {
+        const start = new Date(Date.UTC(2027, 0, 4) + (n % 40) * 7 * 86400000);
+        return { start: isoDay(start), end: isoDay(hours(start, 24 * (days - 1))) };
     };
-    const call = async (n) => {
-        const begin = process.hrtime.bigint();
-        const result = await client.callTool({ name: 'calendar_events', arguments: period(n) });
-        const ms = Number(process.hrtime.bigint() - begin) / 1e6;
-        if (result.isError) {
-            throw new Error(`calendar_events failed: ${result.content[0].text}`);
+    const measure = async (name, argumentsFor) => {
+        const call = async (n) => {
+            const begin = process.hrtime.bigint();
+            const result = await client.callTool({ name, arguments: argumentsFor(n) });
+            const ms = Number(process.hrtime.bigint() - begin) / 1e6;
+            if (result.isError) {
+                throw new Error(`${name} failed: ${result.content[0].text}`);
+            }
+            return { ms, lines: result.content[0].text.split('\n').length };
+        };
+        const first = await call(0);
+        for (let i = 1; i <= warmup; i++) {
+            await call(i);
         }
-        return { ms, lines: result.content[0].text.split('\n').length };
+        const times = [];
+        let lines = 0;
+        for (let i = 0; i < calls; i++) {
+            const { ms, lines: n } = await call(i);
+            times.push(ms);
+            lines += n;
+        }
+        return { first: first.ms, ...stats(times), lines: lines / calls };
     };
-    const first = await call(0);
-    for (let i = 1; i <= warmup; i++) {
-        await call(i);
-    }
-    const times = [];
-    let lines = 0;
-    for (let i = 0; i < calls; i++) {
-        const { ms, lines: n } = await call(i);
-        times.push(ms);
-        lines += n;
-    }
-    const { median, p95 } = stats(times);
-    console.log(`events: ${eventCount} (10 % recurring), imported in ${importSeconds.toFixed(1)} s`);
-    console.log(`calendar_events, first call (nothing parsed yet): ${first.ms.toFixed(1)} ms`);
+    const runs = [
+        ['calendar_events, 7-day periods', 'calendar_events', (n) => period(n, 7)],
+        ['calendar_free_busy, 7-day periods', 'calendar_free_busy', (n) => period(n, 7)],
+        ['calendar_free_busy, 31-day periods', 'calendar_free_busy', (n) => period(n, 31)],
+        ['calendar_todo_list, no arguments', 'calendar_todo_list', () => ({})],
+        ['calendar_todo_list, due within 30 days', 'calendar_todo_list', () => ({ due_within_days: 30 })],
+    ];
     console.log(
-        `calendar_events, 7-day periods: median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
-            `over ${calls} calls, ${(lines / calls).toFixed(0)} lines per answer (goal: under 150 ms)`,
+        `events: ${eventCount} (10 % recurring), to-dos: ${todoCount}, imported in ${importSeconds.toFixed(1)} s`,
     );
+    for (const [label, name, argumentsFor] of runs) {
+        const { first, median, p95, lines } = await measure(name, argumentsFor);
+        console.log(
+            `${label}: first call ${first.toFixed(1)} ms, median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
+                `over ${calls} calls, ${lines.toFixed(0)} lines per answer (goal: under 150 ms)`,
+        );
+    }
     console.log(
         `server peak RSS: ${peakRss(server.pid).toFixed(1)} MiB (${rssIdle.toFixed(1)} MiB before the first call; ` +
             'goal: under 150 MB)',

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# calendar_events through the SDK client over 10,000 imported events, and the server's
-# peak memory (see calendar-e2e.mjs). Uses the build in build/ (or CORVEL_BUILD_DIR);
-# figures of a sanitizer build say little.
+# The reading calendar tools through the SDK client over 10,000 imported events and 2,000
+# to-dos, and the server's peak memory (see calendar-e2e.mjs). Uses the build in build/ (or
+# CORVEL_BUILD_DIR); figures of a sanitizer build say little.
 #
-#   bench/calendar-e2e/run.sh [--events N] [--calls M] [--warmup W]
+#   bench/calendar-e2e/run.sh [--events N] [--todos T] [--calls M] [--warmup W]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)

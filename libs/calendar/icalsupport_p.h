@@ -42,11 +42,6 @@ icalproperty *findXProperty(icalcomponent *component, const QByteArray &name);
 // The TZID parameter of a property, or an empty array.
 QByteArray tzidParameter(icalproperty *property);
 
-inline bool isIncidenceKind(icalcomponent_kind kind)
-{
-    return kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT || kind == ICAL_VJOURNAL_COMPONENT;
-}
-
 // Removes every X-LIC-ERROR property that libical's parser left in the component and its
 // children, and returns their texts (in document order).
 QStringList takeParseErrors(icalcomponent *component);

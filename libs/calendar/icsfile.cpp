@@ -1,9 +1,11 @@
 #include "icsfile.h"
 
+#include "componentkind_p.h"
 #include "icalsupport_p.h"
 
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,150 @@ QList<LogicalLine> logicalLines(const QByteArray &data)
     return lines;
 }
 
+// Where the parts of a content line are: the name ends at nameEnd, each parameter spans
+// [first, second) from its ';', and the value begins at valueStart (after the first ':' outside
+// quotes; -1 when there is none).
+struct LineParts
+{
+    qsizetype nameEnd = 0;
+    QList<std::pair<qsizetype, qsizetype>> parameters;
+    qsizetype valueStart = -1;
+};
+
+LineParts lineParts(const QByteArray &line)
+{
+    LineParts parts;
+    qsizetype i = 0;
+    while (i < line.size() && line[i] != ';' && line[i] != ':')
+        ++i;
+    parts.nameEnd = i;
+    bool quoted = false;
+    qsizetype parameterStart = -1;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (c == ';' || c == ':')) {
+            if (parameterStart >= 0)
+                parts.parameters.append({parameterStart, i});
+            if (c == ':') {
+                parts.valueStart = i + 1;
+                return parts;
+            }
+            parameterStart = i;
+        }
+    }
+    return parts;
+}
+
+// A parameter's name (upper-cased) and value (unquoted).
+std::pair<QByteArray, QByteArray> parameter(const QByteArray &line, std::pair<qsizetype, qsizetype> range)
+{
+    const QByteArray text = line.mid(range.first + 1, range.second - range.first - 1);
+    const qsizetype equals = text.indexOf('=');
+    QByteArray value = equals < 0 ? QByteArray() : text.mid(equals + 1).trimmed();
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+        value = value.mid(1, value.size() - 2);
+    return {text.left(equals).trimmed().toUpper(), value};
+}
+
+bool isAscii(const QByteArray &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The line in UTF-8, which is all that libical and the store take. A line in another charset
+// is read in the one its CHARSET parameter names (which is then dropped, since it no longer
+// describes the bytes), else as UTF-8 when it is that, else as Windows-1252, which every byte
+// sequence decodes in; `fallback` then says so.
+QByteArray utf8Line(const QByteArray &line, bool *fallback)
+{
+    *fallback = false;
+    if (isAscii(line))
+        return line;
+    const LineParts parts = lineParts(line);
+    for (const auto &range : parts.parameters) {
+        const auto [name, value] = parameter(line, range);
+        if (name != "CHARSET" || value.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+            value.compare("UTF8", Qt::CaseInsensitive) == 0)
+            continue;
+        QStringDecoder declared(value.constData());
+        if (!declared.isValid())
+            break;
+        const QByteArray rest = line.left(range.first) + line.mid(range.second);
+        return QString(declared.decode(rest)).toUtf8();
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(line);
+    if (!utf8.hasError())
+        return line;
+    *fallback = true;
+    QStringDecoder windows1252("windows-1252");
+    return windows1252.isValid() ? QString(windows1252.decode(line)).toUtf8() : QString::fromLatin1(line).toUtf8();
+}
+
+// libical drops a property without a value, but an empty TEXT value is valid ("SUMMARY:").
+// Such a value reaches libical as this one character, which no valid text holds, and is
+// emptied again once parsed.
+constexpr char EmptyTextStandIn[] = "\x7f";
+
+bool hasEmptyTextValue(const QByteArray &line)
+{
+    const LineParts parts = lineParts(line);
+    if (parts.valueStart != line.size())
+        return false;
+    const QByteArray name = line.left(parts.nameEnd).trimmed().toUpper();
+    const icalproperty_kind kind = name.startsWith("X-") ? ICAL_X_PROPERTY : icalproperty_string_to_kind(name);
+    if (kind != ICAL_X_PROPERTY && icalproperty_kind_to_value_kind(kind) != ICAL_TEXT_VALUE)
+        return false;
+    for (const auto &range : parts.parameters) {
+        const auto [parameterName, value] = parameter(line, range);
+        if (parameterName == "VALUE" && value.compare("TEXT", Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+void restoreEmptyTexts(icalcomponent *component)
+{
+    for (icalproperty *p = icalcomponent_get_first_property(component, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(component, ICAL_ANY_PROPERTY)) {
+        icalvalue *value = icalproperty_get_value(p);
+        if (!value)
+            continue;
+        const icalvalue_kind kind = icalvalue_isa(value);
+        if (kind == ICAL_TEXT_VALUE && qstrcmp(icalvalue_get_text(value), EmptyTextStandIn) == 0)
+            icalvalue_set_text(value, "");
+        else if (kind == ICAL_X_VALUE && qstrcmp(icalvalue_get_x(value), EmptyTextStandIn) == 0)
+            icalvalue_set_x(value, "");
+    }
+    for (icalcomponent *child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT))
+        restoreEmptyTexts(child);
+}
+
+// How many problems libical finds in one content line read on its own. Its parser reads a
+// file line by line, so this is what it found in that line within the file.
+int problemsInLine(const QByteArray &line)
+{
+    const QByteArray text = "BEGIN:VCALENDAR\r\n" + line + "\r\nEND:VCALENDAR\r\n";
+    icalcomponent *parsed = icalparser_parse_string(text.constData());
+    if (!parsed)
+        return 0;
+    const int count = int(takeParseErrors(parsed).size());
+    icalcomponent_free(parsed);
+    return count;
+}
+
+// libical ends some messages with ": " and the offending text, which may be empty.
+QString problemText(const QString &message)
+{
+    QString text = message.trimmed();
+    while (text.endsWith(u':'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
 bool startsWithKeyword(const QByteArray &line, const char *keyword, qsizetype length)
 {
     return line.size() >= length && qstrnicmp(line.constData(), keyword, length) == 0;
@@ -58,18 +204,6 @@ QString kindName(icalcomponent *component)
 {
     const char *name = icalcomponent_kind_to_string(icalcomponent_isa(component));
     return name ? QString::fromLatin1(name) : u"an unknown component"_s;
-}
-
-IncidenceType typeOf(icalcomponent_kind kind)
-{
-    switch (kind) {
-    case ICAL_VTODO_COMPONENT:
-        return IncidenceType::Todo;
-    case ICAL_VJOURNAL_COMPONENT:
-        return IncidenceType::Journal;
-    default:
-        return IncidenceType::Event;
-    }
 }
 
 struct Group
@@ -107,21 +241,26 @@ public:
         {
             QByteArray name;
             int line;
+            int node;
         };
         QList<Frame> stack;
         int topLine = 0;
-        QList<int> childLines;
         int strayFrom = 0;
+        // Lines not in UTF-8 are said once per file, at the first of them.
+        int fallbackLines = 0;
+        qsizetype fallbackProblem = -1;
 
         icalparser *parser = icalparser_new();
         auto feed = [&](QByteArray line) {
             if (icalcomponent *top = icalparser_add_line(parser, line.data())) {
-                handleTop(top, topLine, childLines);
+                handleTop(top, topLine);
                 icalcomponent_free(top);
             }
         };
 
-        for (const LogicalLine &l : logicalLines(data)) {
+        mLines = logicalLines(data);
+        for (qsizetype index = 0; index < mLines.size(); ++index) {
+            LogicalLine &l = mLines[index];
             const bool begin = startsWithKeyword(l.text, "BEGIN:", 6);
             const bool end = !begin && startsWithKeyword(l.text, "END:", 4);
             if (stack.isEmpty() && !begin) {
@@ -133,15 +272,23 @@ public:
                 continue;
             }
             strayFrom = 0;
+            bool fallback = false;
+            l.text = utf8Line(l.text, &fallback);
+            if (fallback && fallbackLines++ == 0) {
+                fallbackProblem = mProblems.size();
+                problem(IcsProblem::Severity::Warning, l.line, u"Text not in UTF-8 read as Windows-1252"_s);
+            }
             if (begin) {
                 const QByteArray name = l.text.mid(6).trimmed().toUpper();
                 if (stack.isEmpty()) {
                     topLine = l.line;
-                    childLines.clear();
-                } else if (stack.size() == 1) {
-                    childLines.append(l.line);
+                    mNodes.clear();
                 }
-                stack.append({name, l.line});
+                const int node = int(mNodes.size());
+                mNodes.append({l.line, {}, {}});
+                if (!stack.isEmpty())
+                    mNodes[stack.last().node].children.append(node);
+                stack.append({name, l.line, node});
             } else if (end) {
                 const QByteArray name = l.text.mid(4).trimmed().toUpper();
                 const Frame open = stack.takeLast();
@@ -150,6 +297,10 @@ public:
                             u"END:%1 closes %2 begun at line %3"_s
                                 .arg(QString::fromUtf8(name), QString::fromUtf8(open.name))
                                 .arg(open.line));
+            } else {
+                if (hasEmptyTextValue(l.text))
+                    l.text += EmptyTextStandIn;
+                mNodes[stack.last().node].ownLines.append(index);
             }
             feed(l.text);
         }
@@ -161,6 +312,8 @@ public:
             feed("END:" + open.name);
         }
         icalparser_free(parser);
+        if (fallbackLines > 1)
+            mProblems[fallbackProblem].message += u" (so were %1 more lines)"_s.arg(fallbackLines - 1);
     }
 
     IcsSplitResult result()
@@ -202,11 +355,45 @@ private:
         mProblems.append({severity, line, message});
     }
 
-    void handleTop(icalcomponent *top, int topLine, const QList<int> &childLines)
+    // The lines of a component's own properties, then of its components', in the order in
+    // which takeParseErrors() reports their problems.
+    void collectLines(int node, bool withChildren, QList<qsizetype> &lines) const
     {
+        lines += mNodes.at(node).ownLines;
+        if (withChildren) {
+            for (int child : mNodes.at(node).children)
+                collectLines(child, true, lines);
+        }
+    }
+
+    // The line of each of a component's problems: that of the property it is about. Where
+    // libical found other problems than those of its lines read one by one, only the
+    // component's own line can be named.
+    QList<int> problemLines(int node, bool withChildren, int fallback, qsizetype count) const
+    {
+        QList<int> lines;
+        if (node >= 0) {
+            QList<qsizetype> candidates;
+            collectLines(node, withChildren, candidates);
+            for (qsizetype index : std::as_const(candidates)) {
+                const int problems = problemsInLine(mLines.at(index).text);
+                for (int i = 0; i < problems; ++i)
+                    lines.append(mLines.at(index).line);
+            }
+        }
+        if (lines.size() != count)
+            lines = QList<int>(count, fallback);
+        return lines;
+    }
+
+    void handleTop(icalcomponent *top, int topLine)
+    {
+        // The root node is that of the top component (see run()).
+        const int topNode = mNodes.isEmpty() ? -1 : 0;
+        restoreEmptyTexts(top);
         const icalcomponent_kind kind = icalcomponent_isa(top);
         if (isIncidenceKind(kind)) {
-            addComponent(top, topLine, {}, {});
+            addComponent(top, topLine, topNode, {}, {});
             return;
         }
         if (kind != ICAL_VCALENDAR_COMPONENT) {
@@ -215,10 +402,14 @@ private:
         }
 
         // The calendar's own properties: report what libical could not read.
+        QStringList calendarErrors;
         for (icalproperty *p = icalcomponent_get_first_property(top, ICAL_XLICERROR_PROPERTY); p;
              p = icalcomponent_get_next_property(top, ICAL_XLICERROR_PROPERTY))
-            problem(IcsProblem::Severity::Warning, topLine,
-                    u"Broken calendar property ignored: %1"_s.arg(fromIcal(icalproperty_get_xlicerror(p))));
+            calendarErrors.append(fromIcal(icalproperty_get_xlicerror(p)));
+        const QList<int> calendarErrorLines = problemLines(topNode, false, topLine, calendarErrors.size());
+        for (qsizetype i = 0; i < calendarErrors.size(); ++i)
+            problem(IcsProblem::Severity::Warning, calendarErrorLines.at(i),
+                    u"Broken calendar property ignored: %1"_s.arg(problemText(calendarErrors.at(i))));
 
         QHash<QByteArray, icalcomponent *> timezones;
         QList<icalcomponent *> children;
@@ -236,28 +427,33 @@ private:
 
         // Our own count of the calendar's children gives their lines, as long as it agrees
         // with libical's.
-        const bool linesKnown = childLines.size() == children.size();
+        const QList<int> childNodes = topNode >= 0 ? mNodes.at(topNode).children : QList<int>();
+        const bool linesKnown = childNodes.size() == children.size();
         for (qsizetype i = 0; i < children.size(); ++i) {
             icalcomponent *child = children.at(i);
-            const int line = linesKnown ? childLines.at(i) : topLine;
+            const int node = linesKnown ? childNodes.at(i) : -1;
+            const int line = linesKnown ? mNodes.at(node).line : topLine;
             const icalcomponent_kind childKind = icalcomponent_isa(child);
             if (childKind == ICAL_VTIMEZONE_COMPONENT)
                 continue;
             if (isIncidenceKind(childKind))
-                addComponent(child, line, timezones, defaultZone);
+                addComponent(child, line, node, timezones, defaultZone);
             else
                 problem(IcsProblem::Severity::Warning, line,
                         u"%1 skipped: not an event, to-do or journal entry"_s.arg(kindName(child)));
         }
     }
 
-    void addComponent(icalcomponent *source, int line, const QHash<QByteArray, icalcomponent *> &timezones,
+    void addComponent(icalcomponent *source, int line, int node, const QHash<QByteArray, icalcomponent *> &timezones,
                       const QByteArray &defaultZone)
     {
         icalcomponent *component = icalcomponent_new_clone(source);
         const QString kind = kindName(component);
-        for (const QString &error : takeParseErrors(component))
-            problem(IcsProblem::Severity::Warning, line, u"Broken content in %1 dropped: %2"_s.arg(kind, error));
+        const QStringList errors = takeParseErrors(component);
+        const QList<int> errorLines = problemLines(node, true, line, errors.size());
+        for (qsizetype i = 0; i < errors.size(); ++i)
+            problem(IcsProblem::Severity::Warning, errorLines.at(i),
+                    u"Broken content in %1 dropped: %2"_s.arg(kind, problemText(errors.at(i))));
 
         const icalcomponent_kind componentKind = icalcomponent_isa(component);
         if (componentKind == ICAL_VEVENT_COMPONENT &&
@@ -283,13 +479,13 @@ private:
         if (it == mGroupIndex.constEnd()) {
             Group group;
             group.uid = uid;
-            group.type = typeOf(componentKind);
+            group.type = incidenceType(componentKind).value_or(IncidenceType::Event);
             group.line = line;
             mGroups.append(group);
             it = mGroupIndex.insert(uid, int(mGroups.size() - 1));
         }
         Group &group = mGroups[*it];
-        if (group.type != typeOf(componentKind)) {
+        if (group.type != incidenceType(componentKind).value_or(IncidenceType::Event)) {
             problem(IcsProblem::Severity::Error, line,
                     u"%1 with UID %2 skipped: the UID belongs to another kind of component"_s.arg(kind, uid));
             icalcomponent_free(component);
@@ -330,6 +526,18 @@ private:
             group.defaultZone = defaultZone;
     }
 
+    // The lines of one component: its BEGIN, its own property lines (indexes into mLines) and
+    // its components (indexes into mNodes). Kept for the top component being read, whose
+    // node is the first.
+    struct Node
+    {
+        int line = 0;
+        QList<qsizetype> ownLines;
+        QList<int> children;
+    };
+
+    QList<LogicalLine> mLines;
+    QList<Node> mNodes;
     QList<Group> mGroups;
     QHash<QString, int> mGroupIndex;
     QList<IcsProblem> mProblems;
@@ -339,8 +547,18 @@ private:
 IcsSplitResult IcsFile::split(const QByteArray &data)
 {
     IcalErrorGuard guard;
+    // UTF-16 files (with a BOM, or recognisable by their zero bytes) are read as UTF-8.
+    QByteArray text = data;
+    const bool littleEndian = data.startsWith("\xff\xfe") || (data.size() >= 2 && data[0] != 0 && data[1] == 0);
+    const bool bigEndian = data.startsWith("\xfe\xff") || (data.size() >= 2 && data[0] == 0 && data[1] != 0);
+    if (littleEndian || bigEndian) {
+        QStringDecoder decoder(littleEndian ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = QString(decoder.decode(data)).toUtf8();
+    } else if (data.startsWith("\xef\xbb\xbf")) {
+        text = data.mid(3);
+    }
     Splitter splitter;
-    splitter.run(data);
+    splitter.run(text);
     return splitter.result();
 }
 

@@ -1,11 +1,12 @@
 #include "incidence.h"
 
+#include "componentkind_p.h"
 #include "icalsupport_p.h"
 #include "incidence_p.h"
 #include "timecontext_p.h"
+#include "timezonedefinitions_p.h"
 
 #include <QHash>
-#include <QMutex>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -19,19 +20,6 @@ using namespace Internal;
 namespace
 {
 constexpr char ProductId[] = "-//Corvel//Calendar 1.0//EN";
-
-icalcomponent_kind componentKind(IncidenceType type)
-{
-    switch (type) {
-    case IncidenceType::Event:
-        return ICAL_VEVENT_COMPONENT;
-    case IncidenceType::Todo:
-        return ICAL_VTODO_COMPONENT;
-    case IncidenceType::Journal:
-        return ICAL_VJOURNAL_COMPONENT;
-    }
-    return ICAL_VEVENT_COMPONENT;
-}
 
 icalcomponent *newCalendar()
 {
@@ -49,106 +37,11 @@ bool isUtcZoneId(const QByteArray &id)
     return ids.contains(id);
 }
 
-// VTIMEZONE definitions made from the system's tzdata through libical, one per IANA name,
-// kept for the life of the process. libical's own TZIDs carry a prefix; ours are the plain
-// IANA names, which every reader understands.
-class BuiltinTimezones
-{
-public:
-    ~BuiltinTimezones()
-    {
-        for (icalcomponent *c : std::as_const(mZones)) {
-            if (c)
-                icalcomponent_free(c);
-        }
-    }
-
-    // A new copy of the definition, or null when libical has none for the name.
-    icalcomponent *create(const QByteArray &ianaId)
-    {
-        QMutexLocker locker(&mMutex);
-        icalcomponent *definition = find(ianaId);
-        return definition ? icalcomponent_new_clone(definition) : nullptr;
-    }
-
-    bool contains(const QByteArray &ianaId)
-    {
-        QMutexLocker locker(&mMutex);
-        return find(ianaId) != nullptr;
-    }
-
-private:
-    icalcomponent *find(const QByteArray &ianaId)
-    {
-        auto it = mZones.constFind(ianaId);
-        if (it == mZones.constEnd())
-            it = mZones.insert(ianaId, build(ianaId));
-        return *it;
-    }
-
-    static icalcomponent *build(const QByteArray &ianaId)
-    {
-        IcalErrorGuard guard;
-        icaltimezone *zone = icaltimezone_get_builtin_timezone(ianaId.constData());
-        icalcomponent *source = zone ? icaltimezone_get_component(zone) : nullptr;
-        if (!source)
-            return nullptr;
-        icalcomponent *copy = icalcomponent_new_clone(source);
-        // Transitions before 1970 would make every stored object carry a century of history.
-        icaltimezone_truncate_vtimezone(copy, icaltime_from_string("19700101T000000Z"), icaltime_null_time(), 0);
-        if (icalproperty *tzid = icalcomponent_get_first_property(copy, ICAL_TZID_PROPERTY))
-            icalproperty_set_tzid(tzid, ianaId.constData());
-        return copy;
-    }
-
-    QMutex mMutex;
-    QHash<QByteArray, icalcomponent *> mZones;
-};
-
-BuiltinTimezones &builtinTimezones()
-{
-    static BuiltinTimezones zones;
-    return zones;
-}
-
-// Makes sure the calendar object defines the zone; false when no definition can be had.
-bool ensureTimezone(icalcomponent *root, const QByteArray &ianaId)
-{
-    if (icalcomponent_get_timezone(root, ianaId.constData()))
-        return true;
-    icalcomponent *vtimezone = builtinTimezones().create(ianaId);
-    if (!vtimezone)
-        return false;
-    icalcomponent_add_component(root, vtimezone);
-    return true;
-}
-
 QDateTime localStartOfDay(const QDate &date)
 {
     return date.startOfDay(QTimeZone::systemTimeZone());
 }
 } // namespace
-
-bool Internal::canGenerateTimezone(const QByteArray &tzid)
-{
-    // Only exact IANA names: a prefixed TZID would come back under another name.
-    return !tzid.isEmpty() && TimeContext::namedZone(tzid).id() == tzid && builtinTimezones().contains(tzid);
-}
-
-void Internal::dropGeneratedTimezones(icalcomponent *root)
-{
-    QList<icalcomponent *> generated;
-    for (icalcomponent *c = icalcomponent_get_first_component(root, ICAL_VTIMEZONE_COMPONENT); c;
-         c = icalcomponent_get_next_component(root, ICAL_VTIMEZONE_COMPONENT)) {
-        icalproperty *tzid = icalcomponent_get_first_property(c, ICAL_TZID_PROPERTY);
-        if (tzid && canGenerateTimezone(QByteArray(icalproperty_get_tzid(tzid))))
-            generated.append(c);
-    }
-    for (icalcomponent *c : std::as_const(generated)) {
-        icalcomponent_remove_component(root, c);
-        icalcomponent_free(c);
-    }
-}
 
 QLatin1StringView mimeTypeForType(IncidenceType type)
 {
@@ -305,7 +198,7 @@ void IncidencePrivate::setDateTime(icalproperty_kind kind, const QDateTime &valu
             zoneId = value.timeZone().id();
         }
         if (!zoneId.isEmpty() && !isUtcZoneId(zoneId) && TimeContext::namedZone(zoneId).isValid() &&
-            ensureTimezone(root, zoneId)) {
+            TimezoneDefinitions::instance().ensureDefined(root, zoneId)) {
             tzid = zoneId;
             t = WallTime::fromDateTime(zoned).toIcal(false);
         } else {
@@ -478,14 +371,7 @@ IncidenceType Incidence::type() const
 {
     if (isNull())
         return IncidenceType::Event;
-    switch (icalcomponent_isa(d->main)) {
-    case ICAL_VTODO_COMPONENT:
-        return IncidenceType::Todo;
-    case ICAL_VJOURNAL_COMPONENT:
-        return IncidenceType::Journal;
-    default:
-        return IncidenceType::Event;
-    }
+    return incidenceType(icalcomponent_isa(d->main)).value_or(IncidenceType::Event);
 }
 
 QLatin1StringView Incidence::mimeType() const
@@ -799,6 +685,75 @@ QList<Incidence> Incidence::overrides() const
     return result;
 }
 
+bool Incidence::isCancelled() const
+{
+    icalproperty *status = isNull() ? nullptr : d->property(ICAL_STATUS_PROPERTY);
+    return status && icalproperty_get_status(status) == ICAL_STATUS_CANCELLED;
+}
+
+namespace
+{
+// The stamps are UTC date-times by RFC 5545, never dates or zoned values.
+void setUtcStamp(IncidencePrivate *d, icalproperty_kind kind, const QDateTime &value)
+{
+    d->removeProperties(kind);
+    if (!value.isValid())
+        return;
+    icaltimetype t = WallTime::fromDateTime(value.toUTC()).toIcal(false);
+    t.zone = icaltimezone_get_utc_timezone();
+    icalproperty *p = icalproperty_new(kind);
+    icalproperty_set_value(p, icalvalue_new_datetime(t));
+    icalcomponent_add_property(d->main, p);
+}
+} // namespace
+
+QDateTime Incidence::dtStamp() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_DTSTAMP_PROPERTY);
+}
+
+void Incidence::setDtStamp(const QDateTime &stamp)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_DTSTAMP_PROPERTY, stamp);
+}
+
+QDateTime Incidence::created() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_CREATED_PROPERTY);
+}
+
+void Incidence::setCreated(const QDateTime &created)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_CREATED_PROPERTY, created);
+}
+
+QDateTime Incidence::lastModified() const
+{
+    return isNull() ? QDateTime() : d->dateTime(ICAL_LASTMODIFIED_PROPERTY);
+}
+
+void Incidence::setLastModified(const QDateTime &lastModified)
+{
+    if (!isNull())
+        setUtcStamp(d.data(), ICAL_LASTMODIFIED_PROPERTY, lastModified);
+}
+
+int Incidence::sequence() const
+{
+    icalproperty *p = isNull() ? nullptr : d->property(ICAL_SEQUENCE_PROPERTY);
+    return p ? qMax(0, icalproperty_get_sequence(p)) : 0;
+}
+
+void Incidence::setSequence(int sequence)
+{
+    if (isNull())
+        return;
+    d->removeProperties(ICAL_SEQUENCE_PROPERTY);
+    icalcomponent_add_property(d->main, icalproperty_new_sequence(qMax(0, sequence)));
+}
+
 Incidence Incidence::fromPayload(const QByteArray &payload, QString *errorText)
 {
     auto fail = [errorText](const QString &text) {
@@ -871,10 +826,11 @@ QByteArray Incidence::toPayload() const
         icalcomponent_free(c);
     }
     // Every zone in use gets its definition, also where a reader dropped the generated one
-    // (dropGeneratedTimezones): other programs need it.
+    // (TimezoneDefinitions::dropGenerated): other programs need it.
+    TimezoneDefinitions &definitions = TimezoneDefinitions::instance();
     for (const QByteArray &tzid : std::as_const(used)) {
-        if (canGenerateTimezone(tzid))
-            ensureTimezone(root, tzid);
+        if (definitions.canGenerate(tzid))
+            definitions.ensureDefined(root, tzid);
     }
     const QByteArray text = componentText(root);
     icalcomponent_free(root);

@@ -81,6 +81,21 @@ public:
     // lets a reader tag many incidences it shares with a cache cheaply.
     void setSeriesCustomProperty(const QByteArray &name, const QString &value);
 
+    // STATUS:CANCELLED: the incidence (or this occurrence, on an override) does not take place.
+    bool isCancelled() const;
+
+    // The bookkeeping that other calendar programs rely on to tell versions apart, all in UTC:
+    // DTSTAMP, CREATED and LAST-MODIFIED (invalid when absent; an invalid value removes the
+    // property), and SEQUENCE, the revision count of the scheduling data (0 when absent).
+    QDateTime dtStamp() const;
+    void setDtStamp(const QDateTime &stamp);
+    QDateTime created() const;
+    void setCreated(const QDateTime &created);
+    QDateTime lastModified() const;
+    void setLastModified(const QDateTime &lastModified);
+    int sequence() const;
+    void setSequence(int sequence);
+
     // Recurrence of the master: RRULE texts, RDATE and EXDATE values.
     bool recurs() const;
     QStringList recurrenceRules() const;

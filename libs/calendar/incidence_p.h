@@ -47,18 +47,6 @@ public:
     icalcomponent *main = nullptr;
 };
 
-namespace Internal
-{
-// Whether the model can write a VTIMEZONE of its own for that TZID: an exact IANA name that
-// both the system's tzdata and libical know.
-bool canGenerateTimezone(const QByteArray &tzid);
-
-// Removes the VTIMEZONEs of the zones canGenerateTimezone() accepts. Their TZIDs are read
-// with the system's tzdata, never with the definition, so nothing read changes; the
-// definitions are most of what copying such an object costs. toPayload() writes them back.
-void dropGeneratedTimezones(icalcomponent *root);
-} // namespace Internal
-
 // Series-wide non-standard properties of an incidence (setSeriesCustomProperty), kept
 // beside its calendar object, which other incidences may share, instead of in it.
 class IncidenceSeriesProperties : public QSharedData

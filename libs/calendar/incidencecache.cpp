@@ -1,6 +1,7 @@
 #include "incidencecache.h"
 
 #include "incidence_p.h"
+#include "timezonedefinitions_p.h"
 
 #include <QHash>
 #include <QList>
@@ -35,7 +36,7 @@ Incidence parse(const QByteArray &payload)
 {
     Incidence incidence = Incidence::fromPayload(payload);
     if (const IncidencePrivate *d = IncidenceAccess::get(incidence); d && d->root)
-        Internal::dropGeneratedTimezones(d->root);
+        Internal::TimezoneDefinitions::instance().dropGenerated(d->root);
     return incidence;
 }
 } // namespace

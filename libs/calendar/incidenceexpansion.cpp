@@ -14,9 +14,14 @@ namespace Calendar::Internal
 namespace
 {
 constexpr qint64 Day = 86400;
-// A rule that yields more instances than this inside one period is cut there: the caller asked
-// for a period, not for every second of it.
-constexpr int MaxInstancesPerRule = 100000;
+// How often (in instances generated) an expansion looks at the clock.
+constexpr int ClockInterval = 1024;
+
+qint64 floorDivide(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return value % divisor < 0 ? quotient - 1 : quotient;
+}
 
 struct Length
 {
@@ -47,7 +52,18 @@ icaltimetype timeOf(icalproperty *p)
 }
 } // namespace
 
+bool ExpansionBudget::timeIsUp()
+{
+    if (!mTimeIsUp && mTimer.elapsed() > MaxMilliseconds) {
+        mTimeIsUp = true;
+        qCWarning(lcCalendar) << "Recurrence expansion stopped after" << MaxMilliseconds
+                              << "ms; the recurrences not expanded by then are left out of this listing";
+    }
+    return mTimeIsUp;
+}
+
 IncidenceExpansion::IncidenceExpansion(const Incidence &incidence, const QTimeZone &calendarZone)
+    : mUid(incidence.uid())
 {
     const IncidencePrivate *d = IncidenceAccess::get(incidence);
     if (!d || !d->main)
@@ -92,8 +108,11 @@ IncidenceExpansion::IncidenceExpansion(const Incidence &incidence, const QTimeZo
     else
         mMaxSpan = mMaster.seconds + mMaster.nominalDays * Day + 3600;
 
-    // Exclusions and RDATE periods, read once.
+    // Rules, exclusions and RDATE periods, read once.
     if (mRecurs) {
+        for (icalproperty *p = icalcomponent_get_first_property(d->main, ICAL_RRULE_PROPERTY); p;
+             p = icalcomponent_get_next_property(d->main, ICAL_RRULE_PROPERTY))
+            mRules.append(icalproperty_get_rrule(p));
         for (icalproperty *p = icalcomponent_get_first_property(d->main, ICAL_EXDATE_PROPERTY); p;
              p = icalcomponent_get_next_property(d->main, ICAL_EXDATE_PROPERTY)) {
             const icaltimetype value = timeOf(p);
@@ -285,7 +304,8 @@ RawOccurrence IncidenceExpansion::occurrence(const ComponentTimes &times, const 
     return result;
 }
 
-void IncidenceExpansion::masterInstances(qint64 from, qint64 to, QList<Instance> &instances) const
+void IncidenceExpansion::masterInstances(qint64 from, qint64 to, ExpansionBudget &budget,
+                                         QList<Instance> &instances) const
 {
     const bool allDay = mMaster.allDay;
     instances.append({mMaster.start, allDay ? mMaster.start.date.toJulianDay() : mMaster.startUtc, -1});
@@ -304,10 +324,16 @@ void IncidenceExpansion::masterInstances(qint64 from, qint64 to, QList<Instance>
     const qint64 lowerKey = lowerWall.key() - Day;
     const qint64 upperKey = upperWall.key() + Day;
 
-    const IncidencePrivate *d = IncidenceAccess::get(mMaster.incidence);
-    for (icalproperty *p = icalcomponent_get_first_property(d->main, ICAL_RRULE_PROPERTY); p;
-         p = icalcomponent_get_next_property(d->main, ICAL_RRULE_PROPERTY)) {
-        const icalrecurrencetype rule = icalproperty_get_rrule(p);
+    // One log line for an object whose expansion is cut; the time running out is logged by the
+    // budget, once for the whole reading.
+    bool cut = false;
+    auto cutWith = [&](const char *reason) {
+        cut = true;
+        qCWarning(lcCalendar).noquote() << "Recurrence of" << mUid << "cut:" << reason;
+    };
+    for (const icalrecurrencetype &rule : mRules) {
+        if (cut || budget.timeIsUp())
+            break;
         RecurrenceExpander expander(rule, mMaster.start, allDay);
         if (!expander.isValid())
             continue;
@@ -326,7 +352,7 @@ void IncidenceExpansion::masterInstances(qint64 from, qint64 to, QList<Instance>
                       .date()
                 : untilWall.date;
 
-        int produced = 0;
+        qint64 steps = 0;
         while (std::optional<WallTime> wall = expander.next()) {
             if (wall->key() > upperKey)
                 break;
@@ -341,18 +367,27 @@ void IncidenceExpansion::masterInstances(qint64 from, qint64 to, QList<Instance>
             const qint64 key = allDay ? wall->date.toJulianDay() : mContext->toUtc(*wall, mMaster.zone);
             if (untilIsUtc && !untilDay.isValid() && key > untilUtc)
                 break;
-            if (wall->key() < lowerKey)
-                continue;
-            instances.append({*wall, key, -1});
-            if (++produced >= MaxInstancesPerRule) {
-                qCWarning(lcCalendar) << "Recurrence of" << mMaster.incidence.uid() << "cut after" << produced
-                                      << "instances in one period";
+            if (wall->key() >= lowerKey)
+                instances.append({*wall, key, -1});
+            if (instances.size() >= ExpansionBudget::MaxObjectInstances) {
+                cutWith("more instances in the period than are kept");
                 break;
             }
+            if (expander.work() >= ExpansionBudget::MaxRuleWork) {
+                cutWith("the rule needs more work to reach or fill the period than is allowed");
+                break;
+            }
+            if (++steps % ClockInterval == 0 && budget.timeIsUp())
+                break;
         }
     }
 
     for (const RDate &rdate : mRDates) {
+        if (instances.size() >= ExpansionBudget::MaxObjectInstances) {
+            if (!cut)
+                cutWith("more instances in the period than are kept");
+            break;
+        }
         const qint64 key = allDay ? rdate.wall.date.toJulianDay() : mContext->toUtc(rdate.wall, rdate.zone);
         const qint64 utc = allDay ? mContext->startOfDay(rdate.wall.date) : key;
         if (utc < lowerUtc || utc > upperUtc)
@@ -386,14 +421,17 @@ void IncidenceExpansion::masterInstances(qint64 from, qint64 to, QList<Instance>
     }
 }
 
-void IncidenceExpansion::collect(qint64 from, qint64 to, QList<RawOccurrence> &out) const
+void IncidenceExpansion::collect(qint64 fromMs, qint64 toMs, ExpansionBudget &budget, QList<RawOccurrence> &out) const
 {
     if (!mContext)
         return;
+    // Occurrences fall on whole seconds; the bounds are compared as given.
     auto take = [&](const RawOccurrence &o) {
-        if (o.startUtc < to && (o.endUtc > from || o.startUtc >= from))
+        if (o.startUtc * 1000 < toMs && (o.endUtc * 1000 > fromMs || o.startUtc * 1000 >= fromMs))
             out.append(o);
     };
+    const qint64 from = floorDivide(fromMs, 1000);
+    const qint64 to = floorDivide(toMs, 1000) + 1;
 
     if (mMaster.valid && !mRecurs && mOverrides.isEmpty()) {
         // Most events: one occurrence, nothing to match.
@@ -402,7 +440,7 @@ void IncidenceExpansion::collect(qint64 from, qint64 to, QList<RawOccurrence> &o
     }
     if (mMaster.valid) {
         QList<Instance> instances;
-        masterInstances(from, to, instances);
+        masterInstances(from, to, budget, instances);
 
         QHash<qint64, int> exact;
         QList<const Override *> thisAndFuture;
@@ -421,11 +459,10 @@ void IncidenceExpansion::collect(qint64 from, qint64 to, QList<RawOccurrence> &o
                 continue;
             if (!mMaster.allDay && exact.contains(-instance.wall.date.toJulianDay() - 1))
                 continue;
-            const Override *range = nullptr;
-            for (const Override *o : std::as_const(thisAndFuture)) {
-                if (o->key <= instance.key)
-                    range = o;
-            }
+            // The latest THISANDFUTURE override at or before the instance.
+            const auto after = std::upper_bound(thisAndFuture.cbegin(), thisAndFuture.cend(), instance.key,
+                                                [](qint64 key, const Override *o) { return key < o->key; });
+            const Override *range = after == thisAndFuture.cbegin() ? nullptr : *(after - 1);
             if (range && range->key == instance.key)
                 continue;
             if (range) {

@@ -3,6 +3,7 @@
 #include "incidence.h"
 #include "timecontext_p.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 
@@ -36,6 +37,33 @@ struct RawOccurrence
     QDate lastDay; // all-day, inclusive
 };
 
+// What one reading of a calendar (an OccurrenceIterator: one tool call) may spend on
+// recurrences, whatever a rule says: a rule can ask for an instance every second until the
+// year 9999, or count a billion of them from a start long past. What is over a bound is cut
+// with a log line, and the reader answers with what it has.
+class ExpansionBudget
+{
+public:
+    // Instances a rule may generate (and periods it may look at) for one period asked for:
+    // before the period, excluded and kept ones alike.
+    static constexpr qint64 MaxRuleWork = 2000000;
+    // Instances one calendar object may keep for one period asked for.
+    static constexpr qsizetype MaxObjectInstances = 100000;
+    // Occurrences one reading keeps in all (the earliest ones).
+    static constexpr qsizetype MaxOccurrences = 250000;
+    // Time one reading may spend on expansion.
+    static constexpr qint64 MaxMilliseconds = 5000;
+
+    ExpansionBudget() { mTimer.start(); }
+
+    // Whether the time is used up. Logs it the first time it says so.
+    bool timeIsUp();
+
+private:
+    QElapsedTimer mTimer;
+    bool mTimeIsUp = false;
+};
+
 // Everything needed to list the occurrences of one calendar object: the master with its
 // RRULE/RDATE/EXDATE, and the overrides that replace single occurrences (RECURRENCE-ID) or
 // this and all later ones (RANGE=THISANDFUTURE).
@@ -46,8 +74,9 @@ public:
     ~IncidenceExpansion();
     Q_DISABLE_COPY_MOVE(IncidenceExpansion)
 
-    // Appends the occurrences that overlap [from, to), or start at `from` (UTC seconds).
-    void collect(qint64 from, qint64 to, QList<RawOccurrence> &out) const;
+    // Appends the occurrences that overlap [from, to), or start at `from` (UTC milliseconds:
+    // a bound between two seconds cuts the same way at both ends).
+    void collect(qint64 fromMs, qint64 toMs, ExpansionBudget &budget, QList<RawOccurrence> &out) const;
 
     QDateTime startDateTime(const RawOccurrence &occurrence) const;
     QDateTime endDateTime(const RawOccurrence &occurrence) const;
@@ -79,11 +108,15 @@ private:
     qint64 keyOf(const WallTime &wall, const Zone &zone, bool isDate) const;
     RawOccurrence occurrence(const ComponentTimes &times, const WallTime &wall, qint64 startUtc,
                              qint64 ownLength) const;
-    void masterInstances(qint64 from, qint64 to, QList<Instance> &instances) const;
+    void masterInstances(qint64 from, qint64 to, ExpansionBudget &budget, QList<Instance> &instances) const;
 
     std::unique_ptr<TimeContext> mContext;
+    QString mUid; // for log lines
     ComponentTimes mMaster;
     bool mRecurs = false;
+    // Read once: libical walks a component's properties with one cursor, which any other
+    // walk over them (a uid() for a log line) would move.
+    QList<icalrecurrencetype> mRules;
     QList<Override> mOverrides;
     QList<RDate> mRDates;
     QSet<qint64> mExcludedKeys; // EXDATE: UTC seconds, or Julian days for all-day masters

@@ -1,5 +1,6 @@
 #include "occurrenceiterator.h"
 
+#include "icalsupport_p.h"
 #include "memorycalendar_p.h"
 
 #include <algorithm>
@@ -24,21 +25,39 @@ OccurrenceIterator::OccurrenceIterator(const MemoryCalendar &calendar, const QDa
 {
     if (!start.isValid() || !end.isValid() || end < start)
         return;
-    const qint64 from = start.toSecsSinceEpoch();
-    const qint64 to = end.toSecsSinceEpoch();
+    const qint64 fromMs = start.toMSecsSinceEpoch();
+    const qint64 toMs = end.toMSecsSinceEpoch();
+    // Start order; equal starts keep the calendar's order.
+    auto earlier = [](const OccurrenceIteratorPrivate::Item &a, const OccurrenceIteratorPrivate::Item &b) {
+        return a.occurrence.startUtc != b.occurrence.startUtc ? a.occurrence.startUtc < b.occurrence.startUtc
+                                                              : a.order < b.order;
+    };
+    // Only the earliest occurrences are kept when there are too many: they are the ones a
+    // reader shows first, and the memory stays bounded while the calendar is read.
+    constexpr qsizetype Kept = Internal::ExpansionBudget::MaxOccurrences;
+    bool dropped = false;
+    auto keepEarliest = [&] {
+        std::nth_element(d->items.begin(), d->items.begin() + Kept, d->items.end(), earlier);
+        d->items.erase(d->items.begin() + Kept, d->items.end());
+        dropped = true;
+    };
+
+    Internal::ExpansionBudget budget;
     QList<Internal::RawOccurrence> found;
     qsizetype order = 0;
     for (const auto &entry : calendar.d->entries) {
         found.clear();
-        entry.expansion->collect(from, to, found);
+        entry.expansion->collect(fromMs, toMs, budget, found);
         for (const Internal::RawOccurrence &o : std::as_const(found))
             d->items.append({o, entry.expansion.get(), order++});
+        if (d->items.size() > 2 * Kept)
+            keepEarliest();
     }
-    // Start order; equal starts keep the calendar's order.
-    std::sort(d->items.begin(), d->items.end(), [](const auto &a, const auto &b) {
-        return a.occurrence.startUtc != b.occurrence.startUtc ? a.occurrence.startUtc < b.occurrence.startUtc
-                                                              : a.order < b.order;
-    });
+    if (d->items.size() > Kept)
+        keepEarliest();
+    std::sort(d->items.begin(), d->items.end(), earlier);
+    if (dropped)
+        qCWarning(lcCalendar) << "Occurrences between" << start << "and" << end << "cut to the earliest" << Kept;
 }
 
 OccurrenceIterator::~OccurrenceIterator() = default;

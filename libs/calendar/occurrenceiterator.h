@@ -17,6 +17,11 @@ class OccurrenceIteratorPrivate;
 // (also when the override moved it); RANGE=THISANDFUTURE overrides carry their change to the
 // later occurrences. An endless rule is expanded only as far as the period needs.
 //
+// Whatever a rule says, one iterator does bounded work in bounded memory: a calendar object
+// keeps at most 100,000 instances for the period, a rule generates at most 2,000,000 on the
+// way (counted from DTSTART when it has a COUNT), the expansion stops after 5 seconds, and
+// the iterator keeps the earliest 250,000 occurrences. What is cut is logged.
+//
 //     OccurrenceIterator it(calendar, start, end);
 //     while (it.hasNext()) {
 //         it.next();

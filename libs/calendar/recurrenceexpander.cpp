@@ -180,6 +180,26 @@ RecurrenceExpander::RecurrenceExpander(const icalrecurrencetype &rule, const Wal
         mBase = mStart.key();
         break;
     }
+
+    // What a period adds to each of its bases.
+    const QList<int> minutes = mByMinute.isEmpty() ? QList<int>{(mStart.seconds / 60) % 60} : mByMinute;
+    const QList<int> seconds = mBySecond.isEmpty() ? QList<int>{mStart.seconds % 60} : mBySecond;
+    switch (mFrequency) {
+    case ICAL_SECONDLY_RECURRENCE:
+        mOffsets = {0};
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        mOffsets = seconds;
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        for (int m : minutes)
+            for (int s : seconds)
+                mOffsets.append(m * 60 + s);
+        break;
+    default:
+        mOffsets = timesOfDay();
+        break;
+    }
 }
 
 qint64 RecurrenceExpander::subDailyStep() const
@@ -299,20 +319,19 @@ QList<int> RecurrenceExpander::timesOfDay() const
 
 void RecurrenceExpander::fillPeriod()
 {
-    mBuffer.clear();
-    mBufferPos = 0;
-    QList<qint64> candidates;
+    ++mWork;
+    mBases.clear();
+    mChosen.clear();
+    mUseChosen = false;
+    mNextIndex = 0;
+    mEnd = 0;
 
     if (mFrequency >= ICAL_DAILY_RECURRENCE) {
         const QList<QDate> days = periodDays(mPeriod);
         if (!days.isEmpty()) {
-            const QList<int> times = timesOfDay();
-            candidates.reserve(days.size() * times.size());
-            for (const QDate &day : days) {
-                const qint64 dayKey = WallTime{day, 0}.key();
-                for (int t : times)
-                    candidates.append(dayKey + t);
-            }
+            mBases.reserve(days.size());
+            for (const QDate &day : days)
+                mBases.append(WallTime{day, 0}.key());
         } else if (mFrequency == ICAL_YEARLY_RECURRENCE && mStartYear + mPeriod * mInterval > MaxYear) {
             mExhausted = true;
         } else if (mFrequency == ICAL_MONTHLY_RECURRENCE && (mStartYear + mPeriod * mInterval) / 12 > MaxYear) {
@@ -347,43 +366,38 @@ void RecurrenceExpander::fillPeriod()
             mPeriod = qMax(mPeriod + 1, periods);
             return;
         }
-        if (mFrequency == ICAL_HOURLY_RECURRENCE) {
-            const QList<int> minutes = mByMinute.isEmpty() ? QList<int>{(mStart.seconds / 60) % 60} : mByMinute;
-            const QList<int> seconds = mBySecond.isEmpty() ? QList<int>{mStart.seconds % 60} : mBySecond;
-            for (int m : minutes)
-                for (int s : seconds)
-                    candidates.append(key + m * 60 + s);
-        } else if (mFrequency == ICAL_MINUTELY_RECURRENCE) {
-            const QList<int> seconds = mBySecond.isEmpty() ? QList<int>{mStart.seconds % 60} : mBySecond;
-            for (int s : seconds)
-                candidates.append(key + s);
-        } else {
-            candidates.append(key);
-        }
+        mBases.append(key);
         ++mPeriod;
     }
-
-    std::sort(candidates.begin(), candidates.end());
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-
-    if (!mBySetPos.isEmpty() && !candidates.isEmpty()) {
-        QList<qint64> chosen;
-        const qsizetype n = candidates.size();
-        for (int pos : mBySetPos) {
-            const qsizetype index = pos > 0 ? pos - 1 : n + pos;
-            if (index >= 0 && index < n)
-                chosen.append(candidates.at(index));
-        }
-        std::sort(chosen.begin(), chosen.end());
-        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-        candidates = chosen;
-    }
+    if (mBases.isEmpty())
+        return;
 
     const qint64 startKey = mStart.key();
-    for (qint64 c : std::as_const(candidates)) {
-        if (c >= startKey)
-            mBuffer.append(c);
+    const qsizetype size = mBases.size() * mOffsets.size();
+    if (!mBySetPos.isEmpty()) {
+        for (int pos : std::as_const(mBySetPos)) {
+            const qsizetype index = pos > 0 ? pos - 1 : size + pos;
+            if (index >= 0 && index < size && candidate(index) >= startKey)
+                mChosen.append(index);
+        }
+        std::sort(mChosen.begin(), mChosen.end());
+        mChosen.erase(std::unique(mChosen.begin(), mChosen.end()), mChosen.end());
+        mUseChosen = true;
+        mEnd = mChosen.size();
+        return;
     }
+    // The set is in order: the first member from DTSTART on is found by halving.
+    qsizetype low = 0;
+    qsizetype high = size;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (candidate(middle) < startKey)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    mNextIndex = low;
+    mEnd = size;
 }
 
 void RecurrenceExpander::skipTo(const WallTime &from)
@@ -410,8 +424,9 @@ void RecurrenceExpander::skipTo(const WallTime &from)
     }
     if (target > mPeriod) {
         mPeriod = target;
-        mBuffer.clear();
-        mBufferPos = 0;
+        mBases.clear();
+        mChosen.clear();
+        mNextIndex = mEnd = 0;
     }
 }
 
@@ -421,11 +436,11 @@ std::optional<WallTime> RecurrenceExpander::next()
         return std::nullopt;
     int empty = 0;
     const int maxEmpty = maxEmptyPeriods(mFrequency);
-    while (mBufferPos >= mBuffer.size()) {
+    while (mNextIndex >= mEnd) {
         if (mExhausted || (mCount > 0 && mEmitted >= mCount))
             return std::nullopt;
         fillPeriod();
-        if (mBuffer.isEmpty() && ++empty > maxEmpty) {
+        if (mNextIndex >= mEnd && ++empty > maxEmpty) {
             mExhausted = true;
             return std::nullopt;
         }
@@ -433,6 +448,9 @@ std::optional<WallTime> RecurrenceExpander::next()
     if (mCount > 0 && mEmitted >= mCount)
         return std::nullopt;
     ++mEmitted;
-    return WallTime::fromKey(mBuffer.at(mBufferPos++));
+    ++mWork;
+    const qsizetype index = mUseChosen ? mChosen.at(mNextIndex) : mNextIndex;
+    ++mNextIndex;
+    return WallTime::fromKey(candidate(index));
 }
 } // namespace Calendar::Internal

@@ -18,6 +18,11 @@ namespace Calendar::Internal
 // expands; the parts a rule leaves out default to DTSTART's), sort it, apply BYSETPOS, and
 // hand out the times from DTSTART on until COUNT is reached. UNTIL is left to the caller, who
 // compares instants. A period with the yearly frequency and BYWEEKNO is a week-numbering year.
+//
+// A period's set is never written out: it is its days (at most a year's) times the times of
+// day the rule allows (at most a day's seconds), both sorted, so its n-th member is found by
+// arithmetic. A yearly rule with every hour, minute and second listed thus costs a year of
+// days, not 31 million instants, before its first instance.
 class RecurrenceExpander
 {
 public:
@@ -34,6 +39,10 @@ public:
     // The next instance, or nothing when the rule is exhausted.
     std::optional<WallTime> next();
 
+    // Periods looked at and instances handed out so far: what the expansion cost. One call of
+    // next() adds a bounded amount (see maxEmptyPeriods in the source).
+    qint64 work() const { return mWork; }
+
 private:
     struct WeekdaySpec
     {
@@ -47,6 +56,11 @@ private:
     QList<QDate> periodDays(qint64 period) const;
     QList<int> timesOfDay() const;
     qint64 subDailyStep() const;
+    // The member of the current period's set at a position in it.
+    qint64 candidate(qsizetype index) const
+    {
+        return mBases.at(index / mOffsets.size()) + mOffsets.at(index % mOffsets.size());
+    }
 
     bool mValid = false;
     bool mDateOnly = false;
@@ -63,9 +77,17 @@ private:
     qint64 mBase = 0; // sub-daily frequencies: key of period 0
     QDate mStartDay; // day-level frequencies: first day of period 0 (weekly) or DTSTART's day
     int mStartYear = 0; // yearly: (week-numbering) year of period 0
-    QList<qint64> mBuffer; // keys of the current period not yet handed out
-    qsizetype mBufferPos = 0;
+    // The current period's set: every base (a day, or the period's own start below a day)
+    // plus every offset. Offsets are sorted and smaller than the distance between bases, so
+    // the set is in order. With BYSETPOS only the chosen positions are handed out.
+    QList<int> mOffsets; // the same for every period
+    QList<qint64> mBases;
+    QList<qsizetype> mChosen;
+    bool mUseChosen = false;
+    qsizetype mNextIndex = 0; // into the set, or into mChosen
+    qsizetype mEnd = 0; // the set's size, or mChosen's
     int mEmitted = 0;
+    qint64 mWork = 0;
     bool mExhausted = false;
 };
 } // namespace Calendar::Internal

@@ -7,12 +7,18 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QThread>
 #include <QThreadStorage>
 #include <QVariant>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +48,7 @@ QString errorDetail(const QSqlError &error)
 }
 
 QAtomicInteger<quint64> sConnectionCounter;
+QBasicMutex sCreateFileMutex;
 } // namespace
 
 StoreSession &StoreSession::current()
@@ -111,12 +118,17 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
         // Personal data: the folder is the user's alone.
         QFile::setPermissions(dir.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    if (!info.exists()) {
+    {
         // Create the file ourselves so that it (and the journal files SQLite derives from
-        // it) is readable by the user alone.
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        // it) is readable by the user alone. Closing that file drops every lock this process
+        // holds on it (POSIX locks belong to the process, not to the descriptor), so no store
+        // thread may have it open in SQLite meanwhile: each one looks here first.
+        const QMutexLocker lock(&sCreateFileMutex);
+        if (!QFileInfo::exists(path)) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            }
         }
     }
 
@@ -141,51 +153,46 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
 
 bool StoreSession::checkAndUpgrade(StoreOutcome &out)
 {
-    // Nothing may be written before the file is known to be ours: a file that is no
-    // database, or a store of a newer version, stays exactly as it is.
-    auto readInt = [this](const QString &sql, int &value, QSqlError &error) {
-        QSqlQuery query(mDb);
-        if (!query.exec(sql) || !query.next()) {
-            error = query.lastError();
+    // Opening is tried again while the file is busy, until the busy timeout has really
+    // passed. SQLite waits that long by itself for most locks, but answers some at once:
+    // switching the journal mode while another connection reads, or two connections that
+    // both try it. A store that other connections and processes open at the same moment
+    // must not fail on that.
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = 1;
+    for (;;) {
+        const OpenStep step = checkAndUpgradeOnce(out);
+        if (step != OpenStep::Busy) {
+            return step == OpenStep::Done;
+        }
+        const qint64 leftMs = mBusyTimeoutMs - waited.elapsed();
+        if (leftMs <= 0) {
             return false;
         }
-        value = query.value(0).toInt();
-        return true;
-    };
-    auto refuse = [&](const QString &why) {
-        out = StoreOutcome::failure(Job::StoreUnavailableError,
-                                    u"The file %1 %2; it was left untouched. Move it away to start a new store."_s.arg(
-                                        mDb.databaseName(), why));
-        return false;
-    };
+        // A little apart, so that two connections that collided do not collide again.
+        const int jitterMs = int(QRandomGenerator::global()->bounded(pauseMs + 1));
+        QThread::msleep(std::min<qint64>(leftMs, pauseMs + jitterMs));
+        pauseMs = std::min(pauseMs * 2, 50);
+    }
+}
 
-    int version = 0;
-    int applicationId = 0;
-    int tables = 0;
-    QSqlError error;
-    if (!readInt(u"PRAGMA user_version"_s, version, error) ||
-        !readInt(u"PRAGMA application_id"_s, applicationId, error) ||
-        !readInt(u"SELECT count(*) FROM sqlite_master"_s, tables, error)) {
-        if (primaryCode(error) == SqliteNotADatabase) {
-            return refuse(u"is not a Corvel store database"_s);
-        }
-        out = failureFor(error);
-        return false;
+StoreSession::OpenStep StoreSession::checkAndUpgradeOnce(StoreOutcome &out)
+{
+    const auto stepFor = [](const StoreOutcome &outcome) {
+        return outcome.error == Job::StoreBusyError ? OpenStep::Busy : OpenStep::Failed;
+    };
+    // Nothing may be written before the file is known to be ours: a file that is no
+    // database, or a store of a newer version, stays exactly as it is.
+    FileState state;
+    if (!readFileState(state, out)) {
+        return stepFor(out);
     }
-    if ((version > 0 || tables > 0) && applicationId != Schema::ApplicationId) {
-        return refuse(u"is a database of another program, not a Corvel store"_s);
-    }
-    if (version > Schema::Version) {
-        out = StoreOutcome::failure(
-            Job::StoreUnavailableError,
-            u"The store database %1 has schema version %2, newer than this program understands (%3); it was left "
-            "untouched. Use a newer version of the program."_s.arg(mDb.databaseName())
-                .arg(version)
-                .arg(Schema::Version));
-        return false;
+    if (!acceptFile(state, out)) {
+        return OpenStep::Failed;
     }
 
-    // Connection settings; journal_mode persists in the file, the others are per connection.
+    // Settings of this connection.
     // The file is not memory-mapped: a mail search that walks the whole store would be
     // faster by a third, but every page it touched would then count as the process's own
     // memory (close to the size of the store), which is not what a background service
@@ -194,39 +201,101 @@ bool StoreSession::checkAndUpgrade(StoreOutcome &out)
     // SQLite would otherwise write to a temporary file and read back at each call.
     if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out) ||
         !run(u"PRAGMA temp_store = MEMORY"_s, out)) {
+        return stepFor(out);
+    }
+
+    if (state.version < Schema::Version) {
+        // Making or upgrading the store is one step under the write lock: every other
+        // connection, in this process or another, waits here and then finds it done.
+        if (!beginWrite(out)) {
+            return stepFor(out);
+        }
+        if (!readFileState(state, out) || !acceptFile(state, out)) {
+            rollback();
+            return stepFor(out);
+        }
+        const int from = state.version;
+        if (from < Schema::Version && !Schema::upgrade(*this, from, out)) {
+            rollback();
+            return stepFor(out);
+        }
+        if (!commit(out)) {
+            return stepFor(out);
+        }
+        if (from == 0) {
+            qCDebug(lcCorvelStore) << "created the store database" << mDb.databaseName();
+        } else if (from < Schema::Version) {
+            qCInfo(lcCorvelStore) << "store database" << mDb.databaseName() << "brought from schema" << from << "to"
+                                  << Schema::Version;
+        }
+    }
+
+    // WAL lets the server read while corvelctl writes. The mode persists in the file but
+    // cannot be switched inside a transaction, so it comes once the store is known to be
+    // ours; a store that another connection has just made may not have it yet.
+    if (!ensureWriteAheadLog(out)) {
+        return stepFor(out);
+    }
+    return OpenStep::Done;
+}
+
+bool StoreSession::readFileState(FileState &state, StoreOutcome &out)
+{
+    // One statement, so one read transaction: the three values come from one version of the
+    // file even while another connection is making the store.
+    QSqlQuery query(mDb);
+    if (!query.exec(u"SELECT (SELECT user_version FROM pragma_user_version), "
+                    "(SELECT application_id FROM pragma_application_id), (SELECT count(*) FROM sqlite_master)"_s) ||
+        !query.next()) {
+        const QSqlError error = query.lastError();
+        out =
+            primaryCode(error) == SqliteNotADatabase ? refusal(u"is not a Corvel store database"_s) : failureFor(error);
         return false;
     }
-    if (version == Schema::Version) {
-        return true;
-    }
-    // WAL lets the server read while corvelctl writes; it cannot be switched inside a
-    // transaction, so it comes before the upgrade.
-    if (!run(u"PRAGMA journal_mode = WAL"_s, out)) {
+    state.version = query.value(0).toInt();
+    state.applicationId = query.value(1).toInt();
+    state.tables = query.value(2).toInt();
+    return true;
+}
+
+bool StoreSession::acceptFile(const FileState &state, StoreOutcome &out) const
+{
+    if ((state.version > 0 || state.tables > 0) && state.applicationId != Schema::ApplicationId) {
+        out = refusal(u"is a database of another program, not a Corvel store"_s);
         return false;
     }
-    if (!beginWrite(out)) {
+    if (state.version > Schema::Version) {
+        out = StoreOutcome::failure(
+            Job::StoreUnavailableError,
+            u"The store database %1 has schema version %2, newer than this program understands (%3); it was left "
+            "untouched. Use a newer version of the program."_s.arg(mDb.databaseName())
+                .arg(state.version)
+                .arg(Schema::Version));
         return false;
-    }
-    // Another process may have upgraded the file while this one waited for the lock.
-    if (!readInt(u"PRAGMA user_version"_s, version, error)) {
-        rollback();
-        out = failureFor(error);
-        return false;
-    }
-    if (version < Schema::Version && !Schema::upgrade(*this, version, out)) {
-        rollback();
-        return false;
-    }
-    if (!commit(out)) {
-        return false;
-    }
-    if (version == 0) {
-        qCDebug(lcCorvelStore) << "created the store database" << mDb.databaseName();
-    } else if (version < Schema::Version) {
-        qCInfo(lcCorvelStore) << "store database" << mDb.databaseName() << "brought from schema" << version << "to"
-                              << Schema::Version;
     }
     return true;
+}
+
+StoreOutcome StoreSession::refusal(const QString &why) const
+{
+    return StoreOutcome::failure(
+        Job::StoreUnavailableError,
+        u"The file %1 %2; it was left untouched. Move it away to start a new store."_s.arg(mDb.databaseName(), why));
+}
+
+bool StoreSession::ensureWriteAheadLog(StoreOutcome &out)
+{
+    {
+        QSqlQuery query(mDb);
+        if (!query.exec(u"PRAGMA journal_mode"_s) || !query.next()) {
+            out = failureFor(query.lastError());
+            return false;
+        }
+        if (query.value(0).toString().compare(u"wal"_s, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return run(u"PRAGMA journal_mode = WAL"_s, out);
 }
 
 bool StoreSession::prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out)

@@ -66,7 +66,21 @@ private:
     StoreSession();
     void close();
     bool open(const QString &path, StoreOutcome &out);
+    // What decides whether a file may become or stay a store.
+    struct FileState
+    {
+        int version = 0;
+        int applicationId = 0;
+        int tables = 0;
+    };
+    enum class OpenStep { Done, Failed, Busy };
+
     bool checkAndUpgrade(StoreOutcome &out);
+    OpenStep checkAndUpgradeOnce(StoreOutcome &out);
+    bool readFileState(FileState &state, StoreOutcome &out);
+    bool acceptFile(const FileState &state, StoreOutcome &out) const;
+    StoreOutcome refusal(const QString &why) const;
+    bool ensureWriteAheadLog(StoreOutcome &out);
 
     QString mConnectionName;
     QSqlDatabase mDb;

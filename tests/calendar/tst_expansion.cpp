@@ -206,6 +206,22 @@ private Q_SLOTS:
                           "DURATION:PT1H\nSUMMARY:prefixed\n"))}
             << QByteArray("UTC") << u"2026-07-15T00:00:00Z"_s << u"2026-07-16T00:00:00Z"_s
             << QStringList{u"2026-07-15 10:00 - 2026-07-15 11:00 prefixed"_s};
+        // Bounds between two whole seconds cut where they say.
+        const QByteArray atMidnight = calendar(vevent("z", "DTSTART:20261015T000000Z\nSUMMARY:zero\n"));
+        QTest::newRow("end just after an instant of no length")
+            << QList<QByteArray>{atMidnight} << QByteArray("UTC") << u"2026-10-14T00:00:00Z"_s
+            << u"2026-10-15T00:00:00.500Z"_s << QStringList{u"2026-10-15 00:00 - 2026-10-15 00:00 zero"_s};
+        QTest::newRow("end at an instant of no length")
+            << QList<QByteArray>{atMidnight} << QByteArray("UTC") << u"2026-10-14T00:00:00Z"_s
+            << u"2026-10-15T00:00:00.000Z"_s << QStringList{};
+        QTest::newRow("start just after an instant of no length")
+            << QList<QByteArray>{atMidnight} << QByteArray("UTC") << u"2026-10-15T00:00:00.500Z"_s
+            << u"2026-10-16T00:00:00Z"_s << QStringList{};
+        QTest::newRow("start just before an end")
+            << QList<QByteArray>{calendar(
+                   vevent("h", "DTSTART:20261014T090000Z\nDTEND:20261014T100000Z\nSUMMARY:hour\n"))}
+            << QByteArray("UTC") << u"2026-10-14T09:59:59.999Z"_s << u"2026-10-14T12:00:00Z"_s
+            << QStringList{u"2026-10-14 09:00 - 2026-10-14 10:00 hour"_s};
         QTest::newRow("overrides without their master are single occurrences")
             << QList<QByteArray>{calendar(
                    vevent("o", "RECURRENCE-ID:20261014T100000Z\nDTSTART:20261014T110000Z\nSUMMARY:first\n") +

@@ -1,6 +1,7 @@
 // Cutting .ics files into one payload per UID for the importer, with the problems found and
 // where, and joining payloads back into one file for the exporter.
 
+#include <QStringDecoder>
 #include <QTest>
 
 #include <calendar/icsfile.h>
@@ -79,10 +80,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("message");
 
+        // A broken property is named by its own line.
         QTest::newRow("broken property dropped, event kept")
             << crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\nRRULE:FREQ=SOMETIMES\n"
                     "END:VEVENT\nEND:VCALENDAR\n")
-            << 1 << false << 2 << u"RRULE"_s;
+            << 1 << false << 5 << u"RRULE"_s;
+        QTest::newRow("broken property after two problems in one line")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\nX-FOO;=bad;=worse:1\n"
+                    "DTEND:garbage\nEND:VEVENT\nEND:VCALENDAR\n")
+            << 1 << false << 6 << u"DTEND"_s;
+        QTest::newRow("broken property in an alarm, before one of the event")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\nBEGIN:VALARM\n"
+                    "ACTION:DISPLAY\nTRIGGER:soon\nEND:VALARM\nDTEND:garbage\nEND:VEVENT\nEND:VCALENDAR\n")
+            << 1 << false << 7 << u"TRIGGER"_s;
+        QTest::newRow("broken property of the event, after its alarm")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\nBEGIN:VALARM\n"
+                    "ACTION:DISPLAY\nTRIGGER:soon\nEND:VALARM\nDTEND:garbage\nEND:VEVENT\nEND:VCALENDAR\n")
+            << 1 << false << 9 << u"DTEND"_s;
+        QTest::newRow("broken calendar property")
+            << crlf("BEGIN:VCALENDAR\nVERSION:2.0\nX-A;=x:1\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\n"
+                    "END:VEVENT\nEND:VCALENDAR\n")
+            << 1 << false << 3 << u"Broken calendar property"_s;
+        // Only text may be empty; the message has no colon left dangling.
+        QTest::newRow("empty value that is no text")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:a\nDTSTART:20261014T100000Z\nDTEND:\n"
+                    "END:VEVENT\nEND:VCALENDAR\n")
+            << 1 << false << 5 << u"No value for DTEND property. Removing entire property"_s;
         QTest::newRow("event without DTSTART skipped")
             << crlf("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:a\nSUMMARY:x\nEND:VEVENT\nEND:VCALENDAR\n") << 0
             << true << 3 << u"DTSTART"_s;
@@ -115,6 +138,7 @@ private Q_SLOTS:
         QCOMPARE(result.payloads.size(), payloads);
         bool found = false;
         for (const IcsProblem &problem : result.problems) {
+            QVERIFY2(!problem.message.endsWith(u':'), qPrintable(problem.message));
             if (problem.message.contains(message)) {
                 found = true;
                 QCOMPARE(problem.line, line);
@@ -125,6 +149,75 @@ private Q_SLOTS:
         for (const IcsPayload &payload : result.payloads) {
             QVERIFY(!Incidence::fromPayload(payload.payload).isNull());
             QVERIFY(!payload.payload.contains("X-LIC-ERROR"));
+        }
+    }
+
+    // An empty TEXT value is a value: kept as it is, without a word.
+    void emptyTextValues()
+    {
+        const IcsSplitResult result = IcsFile::split(
+            crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:e\nDTSTART:20261014T100000Z\nSUMMARY:\n"
+                 "DESCRIPTION;LANGUAGE=de:\nX-NOTE:\nLOCATION;VALUE=TEXT:\nEND:VEVENT\nEND:VCALENDAR\n"));
+        QVERIFY(result.problems.isEmpty());
+        QCOMPARE(result.payloads.size(), 1);
+        const QByteArray payload = result.payloads.first().payload;
+        for (const char *line : {"\nSUMMARY:\r", "\nDESCRIPTION;LANGUAGE=de:\r", "\nX-NOTE:\r", "\nLOCATION:\r"})
+            QVERIFY2(payload.contains(line), payload.constData());
+        QVERIFY(!payload.contains('\x7f'));
+        const Incidence incidence = Incidence::fromPayload(payload);
+        QVERIFY(!incidence.isNull());
+        QCOMPARE(incidence.summary(), QString());
+    }
+
+    // Text is stored as UTF-8 whatever the file was written in; a guess is said once, with
+    // the first line it was needed for.
+    void charsets_data()
+    {
+        QTest::addColumn<QByteArray>("ics");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("warningLine"); // 0: no problem at all
+        QTest::addColumn<QString>("warning");
+
+        auto file = [](const QByteArray &lines) {
+            return crlf("BEGIN:VCALENDAR\nBEGIN:VEVENT\nUID:c\nDTSTART:20261014T100000Z\n" + lines +
+                        "END:VEVENT\nEND:VCALENDAR\n");
+        };
+        QTest::newRow("Latin-1 without a charset") << file("SUMMARY:Caf\xe9 K\xf6ln\n") << u"Caf\u00e9 K\u00f6ln"_s << 5
+                                                   << u"Text not in UTF-8 read as Windows-1252"_s;
+        QTest::newRow("Windows-1252 in several lines")
+            << file("LOCATION:M\xfcnchen\nSUMMARY:5 \x80\n") << u"5 \u20ac"_s << 5 << u"(so were 1 more lines)"_s;
+        QTest::newRow("charset declared")
+            << file("SUMMARY;CHARSET=ISO-8859-1:Caf\xe9\n") << u"Caf\u00e9"_s << 0 << QString();
+        QTest::newRow("UTF-8") << file("SUMMARY:Caf\xc3\xa9\n") << u"Caf\u00e9"_s << 0 << QString();
+        QTest::newRow("UTF-8 with a byte order mark")
+            << "\xef\xbb\xbf" + file("SUMMARY:Caf\xc3\xa9\n") << u"Caf\u00e9"_s << 0 << QString();
+        const QString text = QString::fromUtf8(file("SUMMARY:Caf\xc3\xa9\n"));
+        QByteArray utf16("\xff\xfe");
+        utf16.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 with a byte order mark") << utf16 << u"Caf\u00e9"_s << 0 << QString();
+    }
+    void charsets()
+    {
+        QFETCH(QByteArray, ics);
+        QFETCH(QString, summary);
+        QFETCH(int, warningLine);
+        QFETCH(QString, warning);
+
+        const IcsSplitResult result = IcsFile::split(ics);
+        QCOMPARE(result.payloads.size(), 1);
+        const QByteArray payload = result.payloads.first().payload;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(payload);
+        QVERIFY2(!utf8.hasError(), payload.constData());
+        QVERIFY(!payload.contains("CHARSET"));
+        QCOMPARE(Incidence::fromPayload(payload).summary(), summary);
+        if (warningLine == 0) {
+            QVERIFY(result.problems.isEmpty());
+        } else {
+            QCOMPARE(result.problems.size(), 1);
+            QCOMPARE(result.problems.first().line, warningLine);
+            QCOMPARE(result.problems.first().severity, IcsProblem::Severity::Warning);
+            QVERIFY2(result.problems.first().message.contains(warning), qPrintable(result.problems.first().message));
         }
     }
 

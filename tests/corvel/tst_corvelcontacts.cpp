@@ -20,6 +20,7 @@
 #include <contacts/contactgroup.h>
 #include <contacts/vcardconverter.h>
 
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>

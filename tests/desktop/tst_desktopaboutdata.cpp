@@ -1,3 +1,5 @@
+#include "testprocess.h"
+
 #include <desktop/desktopaboutdata.h>
 
 #include <QCoreApplication>
@@ -57,8 +59,9 @@ void AboutDataTest::standardOptions()
     QFETCH(QStringList, expectedOutput);
 
     QProcess helper;
-    helper.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), QStringList{u"about"_s} + arguments);
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY2(TestProcess::start(helper, QStringLiteral(CORVEL_DESKTOP_TESTHELPER), QStringList{u"about"_s} + arguments),
+             qPrintable(helper.errorString()));
+    QVERIFY(TestProcess::finish(helper));
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), exitCode);
     const QString output = QString::fromLocal8Bit(helper.readAllStandardOutput());

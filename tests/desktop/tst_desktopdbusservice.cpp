@@ -1,3 +1,5 @@
+#include "testprocess.h"
+
 #include <desktop/desktopdbusservice.h>
 
 #include <QCoreApplication>
@@ -67,8 +69,10 @@ void DBusServiceTest::secondInstanceExits()
         QVERIFY(nameHasOwner(sName));
 
         QProcess second;
-        second.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent});
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY2(
+            TestProcess::start(second, QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent}),
+            qPrintable(second.errorString()));
+        QVERIFY(TestProcess::finish(second));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);
         const QByteArray message = second.readAllStandardError();
@@ -76,15 +80,15 @@ void DBusServiceTest::secondInstanceExits()
         QVERIFY2(!second.readAllStandardOutput().contains("registered"), "went on after failing");
     }
     // The name goes with the object.
-    QTRY_VERIFY(!nameHasOwner(sName));
+    QTRY_VERIFY_WITH_TIMEOUT(!nameHasOwner(sName), TestProcess::TimeoutMs);
 }
 
 void DBusServiceTest::noExitOnFailureReports()
 {
     QProcess holder;
-    holder.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent});
-    QVERIFY(holder.waitForReadyRead(30000));
-    QCOMPARE(QString::fromUtf8(holder.readLine().trimmed()), u"registered "_s + sName);
+    QVERIFY2(TestProcess::start(holder, QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"unique"_s, sDomain, sComponent}),
+             qPrintable(holder.errorString()));
+    QCOMPARE(QString::fromUtf8(TestProcess::readLine(holder)), u"registered "_s + sName);
 
     {
         Desktop::DBusService late(Desktop::DBusService::StartupOption::Unique |
@@ -95,8 +99,8 @@ void DBusServiceTest::noExitOnFailureReports()
 
     // Once the first instance is gone, the name is free again.
     holder.terminate();
-    QVERIFY(holder.waitForFinished(30000));
-    QTRY_VERIFY(!nameHasOwner(sName));
+    QVERIFY(TestProcess::finish(holder));
+    QTRY_VERIFY_WITH_TIMEOUT(!nameHasOwner(sName), TestProcess::TimeoutMs);
     Desktop::DBusService next(Desktop::DBusService::StartupOption::Unique |
                               Desktop::DBusService::StartupOption::NoExitOnFailure);
     QVERIFY2(next.isRegistered(), qPrintable(next.errorMessage()));

@@ -1,4 +1,6 @@
 #include "notificationpeerprocess.h"
+#include "testprocess.h"
+
 #include <desktop/desktopnotification.h>
 
 #include <QDBusConnection>
@@ -78,7 +80,7 @@ void NotificationTest::answersByMode()
     connect(notification, &Desktop::Notification::closed, this, [&] { events << u"closed"_s; });
     notification->sendEvent();
 
-    QTRY_VERIFY(notification.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(notification.isNull(), TestProcess::TimeoutMs);
     QStringList expected;
     for (uint number : activations) {
         expected << u"activated %1"_s.arg(number);
@@ -110,7 +112,7 @@ void NotificationTest::scriptedAnswersAndOwnClose()
     QSignalSpy activated(notification.data(), &Desktop::Notification::activated);
     QSignalSpy closed(notification.data(), &Desktop::Notification::closed);
     notification->sendEvent();
-    QTRY_VERIFY(notification->id() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(notification->id() != 0, TestProcess::TimeoutMs);
     const uint id = notification->id();
 
     // Answers that are not ours, or no action of ours, change nothing.
@@ -120,7 +122,7 @@ void NotificationTest::scriptedAnswersAndOwnClose()
     QVERIFY(peer.invoke(id, u"3"_s));
     // This one is ours; everything before it was delivered first.
     QVERIFY(peer.invoke(id, u"2"_s));
-    QTRY_COMPARE(activated.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(activated.count(), 1, TestProcess::TimeoutMs);
     QCOMPARE(activated.first().first().toUInt(), 2u);
     QCOMPARE(closed.count(), 0);
     QVERIFY(notification);
@@ -129,9 +131,9 @@ void NotificationTest::scriptedAnswersAndOwnClose()
     notification->close();
     QCOMPARE(closed.count(), 1);
     notification->close();
-    QTRY_VERIFY(notification.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(notification.isNull(), TestProcess::TimeoutMs);
     QCOMPARE(closed.count(), 1);
-    QTRY_VERIFY(peer.notifications().value(0).closed);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.notifications().value(0).closed, TestProcess::TimeoutMs);
     QCOMPARE(peer.notifications().value(0).closedReason, 3u);
 }
 
@@ -148,9 +150,9 @@ void NotificationTest::closeBeforeReplyClosesLater()
 
     notification->close();
     QCOMPARE(closed.count(), 1);
-    QTRY_VERIFY(notification.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(notification.isNull(), TestProcess::TimeoutMs);
     // Once the service tells the id, the notification is taken off the screen.
-    QTRY_VERIFY(peer.notifications().value(0).closed);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.notifications().value(0).closed, TestProcess::TimeoutMs);
     QCOMPARE(peer.notifications().value(0).closedReason, 3u);
 }
 
@@ -161,9 +163,9 @@ void NotificationTest::deletingShownNotificationClosesIt()
 
     auto *notification = makeConfirmation();
     notification->sendEvent();
-    QTRY_VERIFY(notification->id() != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(notification->id() != 0, TestProcess::TimeoutMs);
     delete notification;
-    QTRY_VERIFY(peer.notifications().value(0).closed);
+    QTRY_VERIFY_WITH_TIMEOUT(peer.notifications().value(0).closed, TestProcess::TimeoutMs);
     QCOMPARE(peer.notifications().value(0).closedReason, 3u);
 }
 
@@ -174,8 +176,8 @@ void NotificationTest::missingServiceCountsAsClosed()
     QSignalSpy activated(notification.data(), &Desktop::Notification::activated);
     QSignalSpy closed(notification.data(), &Desktop::Notification::closed);
     notification->sendEvent();
-    QVERIFY(closed.wait());
-    QTRY_VERIFY(notification.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!closed.isEmpty(), TestProcess::TimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(notification.isNull(), TestProcess::TimeoutMs);
     QCOMPARE(closed.count(), 1);
     QCOMPARE(activated.count(), 0);
 }
@@ -187,8 +189,9 @@ void NotificationTest::missingBusCountsAsClosed()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/corvel-test-bus"_s);
     helper.setProcessEnvironment(environment);
-    helper.start(QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"notify"_s});
-    QVERIFY(helper.waitForFinished(30000));
+    QVERIFY2(TestProcess::start(helper, QStringLiteral(CORVEL_DESKTOP_TESTHELPER), {u"notify"_s}),
+             qPrintable(helper.errorString()));
+    QVERIFY(TestProcess::finish(helper));
     QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(helper.exitCode(), 0);
     QCOMPARE(helper.readAllStandardOutput(), QByteArray("closed\n"));
@@ -214,7 +217,7 @@ void NotificationTest::peerLogsAndAnswersQueries()
 
     QPointer<Desktop::Notification> notification = makeConfirmation();
     notification->sendEvent();
-    QTRY_VERIFY(notification.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(notification.isNull(), TestProcess::TimeoutMs);
 
     QFile file(logFile);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -9,6 +9,7 @@ import { describe, test } from 'node:test';
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
+// Each test's own limit; a limit on the describe would bound the whole group.
 const timeout = 3 * defaultTimeout;
 const zone = { TZ: 'Europe/Berlin' };
 
@@ -74,8 +75,8 @@ function textOf(result) {
 
 const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
-describe('calendar tools', { skip, timeout }, () => {
-    test('a calendar imported with corvelctl is listed, and its events with their occurrences', async (t) => {
+describe('calendar tools', { skip }, () => {
+    test('a calendar imported with corvelctl is listed, and its events with their occurrences', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const ics = sandbox.path('work.ics');
         writeFileSync(ics, calendar);
@@ -165,7 +166,7 @@ describe('calendar tools', { skip, timeout }, () => {
         assert.equal(textOf(tooLong), 'Period must not exceed 366 days');
     });
 
-    test('the tool list describes both tools', async (t) => {
+    test('the tool list describes both tools', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const server = await sandbox.startServer({ env: zone });
         const client = await sandbox.connect(server.url);

@@ -37,8 +37,8 @@ const changingCalls = [
     ['contact_group_create', { name: 'Team', contact_ids: [1] }],
 ];
 
-describe('changing contact tools', { skip, timeout }, () => {
-    test('accepted confirmations let each tool change the store', async (t) => {
+describe('changing contact tools', { skip }, () => {
+    test('accepted confirmations let each tool change the store', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const peer = await sandbox.startNotificationPeer({ mode: 'accept' });
         const server = await sandbox.startServer();
@@ -103,7 +103,7 @@ describe('changing contact tools', { skip, timeout }, () => {
         assert.ok(shown.every((n) => n.summary === 'MCP tool asks confirmation'));
     });
 
-    test('a rejected or closed confirmation changes nothing', async (t) => {
+    test('a rejected or closed confirmation changes nothing', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const vcf = sandbox.path('carl.vcf');
         writeFileSync(vcf, 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Carl Ohnepost\r\nN:Ohnepost;Carl;;;\r\nEND:VCARD\r\n');
@@ -131,7 +131,7 @@ describe('changing contact tools', { skip, timeout }, () => {
         });
     });
 
-    test('with AskModify off the changing tools run without asking', async (t) => {
+    test('with AskModify off the changing tools run without asking', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         sandbox.writeConfig('corvelmcpprotocolrc', { General: { AskModify: 'false' } });
         // No notification service at all: a question could not be answered, only refused.

@@ -8,6 +8,7 @@ import { describe, test } from 'node:test';
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
+// Each test's own limit; a limit on the describe would bound the whole group.
 const timeout = 3 * defaultTimeout;
 
 // Three good cards (2.1 quoted-printable UTF-8, 3.0, 4.0) and a broken one, whose line 19
@@ -57,8 +58,8 @@ function textOf(result) {
     return result.content[0].text;
 }
 
-describe('contact tools', { skip, timeout }, () => {
-    test('contacts imported with corvelctl are found and listed through the SDK client', async (t) => {
+describe('contact tools', { skip }, () => {
+    test('contacts imported with corvelctl are found and listed through the SDK client', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const vcf = sandbox.path('contacts.vcf');
         writeFileSync(vcf, cards);
@@ -130,7 +131,7 @@ describe('contact tools', { skip, timeout }, () => {
         assert.equal(textOf(books), 'Personal Contacts (id: 1)\nShared (id: 8) [read-only]');
     });
 
-    test('the tool list describes both tools', async (t) => {
+    test('the tool list describes both tools', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const server = await sandbox.startServer();
         const client = await sandbox.connect(server.url);

@@ -18,6 +18,7 @@ import {
 } from './lib/harness.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol');
+// Each test's own limit; a limit on the describe would bound the whole group.
 const timeout = 3 * defaultTimeout;
 const busName = 'org.veltra.corvelmcpprotocol';
 
@@ -29,8 +30,8 @@ function assertServerIdentity(client) {
     assert.equal(client.getInstructions(), 'Manage information from Corvel');
 }
 
-describe('corvelmcpprotocol', { skip, timeout }, () => {
-    test('serves MCP at the --url of its command line and owns its bus name', async (t) => {
+describe('corvelmcpprotocol', { skip }, () => {
+    test('serves MCP at the --url of its command line and owns its bus name', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const server = await sandbox.startServer();
         const client = await sandbox.connect(server.url);
@@ -39,7 +40,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         assert.equal(await sandbox.nameHasOwner(busName), true);
     });
 
-    test('tools/list describes every tool completely', async (t) => {
+    test('tools/list describes every tool completely', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const server = await sandbox.startServer();
         const client = await sandbox.connect(server.url);
@@ -56,7 +57,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         }
     });
 
-    test('without --url it serves the URL of its configuration when enabled', async (t) => {
+    test('without --url it serves the URL of its configuration when enabled', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const port = await freePort();
         const url = `http://127.0.0.1:${port}/mcp`;
@@ -67,7 +68,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         assert.ok(server.running);
     });
 
-    test('reload moves the server to a new URL, and ends it once disabled', async (t) => {
+    test('reload moves the server to a new URL, and ends it once disabled', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const writeConfig = (enabled, url) =>
             sandbox.writeConfig('corvelmcpprotocolrc', {
@@ -99,7 +100,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         ['the file unchanged', (url) => ({ ServerUrl: url })],
         ['only AllowedOrigins changed', (url) => ({ ServerUrl: url, AllowedOrigins: 'https://client.example' })],
     ]) {
-        test(`a reload with ${name} keeps the session of a connected client`, async (t) => {
+        test(`a reload with ${name} keeps the session of a connected client`, { timeout }, async (t) => {
             const sandbox = await Sandbox.create(t);
             const port = await freePort();
             const url = `http://127.0.0.1:${port}/mcp`;
@@ -122,7 +123,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         });
     }
 
-    test('the D-Bus service file starts the program, which serves its configured URL', async (t) => {
+    test('the D-Bus service file starts the program, which serves its configured URL', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const serviceFile = readFileSync(join(sourceDir, 'data', `${busName}.service.in`), 'utf8').replaceAll(
             '@CORVEL_INSTALL_FULL_BINDIR@',
@@ -150,7 +151,7 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         ['no configuration file', null],
         ['Enabled=false', { General: { Enabled: 'false' } }],
     ]) {
-        test(`without --url and with ${name} it exits at once with status 0`, async (t) => {
+        test(`without --url and with ${name} it exits at once with status 0`, { timeout }, async (t) => {
             const sandbox = await Sandbox.create(t);
             if (config) {
                 sandbox.writeConfig('corvelmcpprotocolrc', config);
@@ -161,7 +162,39 @@ describe('corvelmcpprotocol', { skip, timeout }, () => {
         });
     }
 
-    test('a second instance in the same session starts no second server', async (t) => {
+    // Each of the four calls opens the new store on a store thread of its own, all at once;
+    // three sessions send them together, so that the threads meet on the new file.
+    test('first calls of three sessions on an empty data folder all succeed', { timeout: 3 * timeout }, async () => {
+        const expected = [
+            ['calendar_list', {}, /^Personal Calendar \(id: \d+\)/m],
+            ['contact_list_address_books', {}, /^Personal Contacts \(id: \d+\)/m],
+            ['mail_search', { query: 'report' }, /^No mail found for "report"$/],
+            ['contact_search', { query: 'ann' }, /^No contact found for "ann"$/],
+        ];
+        for (let round = 0; round < 10; ++round) {
+            const sandbox = await Sandbox.create();
+            try {
+                const server = await sandbox.startServer();
+                const clients = await Promise.all([1, 2, 3].map(() => sandbox.connect(server.url)));
+                const calls = clients.flatMap((client) =>
+                    expected.map(([name, args]) => client.callTool({ name, arguments: args })),
+                );
+                // Every answer is in before any is judged: the sandbox closes nothing still waiting.
+                const answers = await Promise.allSettled(calls);
+                answers.forEach((answer, i) => {
+                    const [name, , pattern] = expected[i % expected.length];
+                    assert.equal(answer.status, 'fulfilled', `round ${round}, ${name}: ${answer.reason}`);
+                    const text = answer.value.content?.[0]?.text;
+                    assert.equal(answer.value.isError ?? false, false, `round ${round}, ${name}: ${text}`);
+                    assert.match(text, pattern, `round ${round}, ${name}`);
+                });
+            } finally {
+                await sandbox.close();
+            }
+        }
+    });
+
+    test('a second instance in the same session starts no second server', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const first = await sandbox.startServer();
         const secondPort = await freePort();

@@ -9,6 +9,7 @@ import { describe, test } from 'node:test';
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
+// Each test's own limit; a limit on the describe would bound the whole group.
 const timeout = 3 * defaultTimeout;
 
 function mail(headers, body) {
@@ -72,8 +73,8 @@ function textOf(result) {
     return result.content[0].text;
 }
 
-describe('mail search', { skip, timeout }, () => {
-    test('a Maildir imported with corvelctl is searched through the SDK client', async (t) => {
+describe('mail search', { skip }, () => {
+    test('a Maildir imported with corvelctl is searched through the SDK client', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const root = sandbox.path('Mail');
         for (const [name, text] of maildir) {
@@ -161,7 +162,7 @@ describe('mail search', { skip, timeout }, () => {
         }
     });
 
-    test('the tool list describes mail_search', async (t) => {
+    test('the tool list describes mail_search', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const server = await sandbox.startServer();
         const client = await sandbox.connect(server.url);

@@ -14,6 +14,7 @@ import {
 import { McpError } from './lib/sdk.mjs';
 
 const skip = missingBinaries('mcp-test-server');
+// Each test's own limit; a limit on the describe would bound the whole group.
 const timeout = 3 * defaultTimeout;
 
 async function connected(t, serverOptions = {}) {
@@ -23,8 +24,8 @@ async function connected(t, serverOptions = {}) {
     return { sandbox, server, client };
 }
 
-describe('mcp-test-server', { skip, timeout }, () => {
-    test('initialize reports the server, its instructions and the tools capability', async (t) => {
+describe('mcp-test-server', { skip }, () => {
+    test('initialize reports the server, its instructions and the tools capability', { timeout }, async (t) => {
         const { client } = await connected(t);
         assert.deepEqual(client.getServerVersion(), { name: 'mcp-test-server', version: '1.0' });
         assert.equal(client.getInstructions(), 'Test tools.');
@@ -33,7 +34,7 @@ describe('mcp-test-server', { skip, timeout }, () => {
 
     // Seven tools: echo, slow, error and echo_1 ... echo_4.
     for (const pageSize of [1, 2, 3, 7, 50]) {
-        test(`tools/list with page size ${pageSize} hands out every tool once, in order`, async (t) => {
+        test(`tools/list with page size ${pageSize} hands out every tool once, in order`, { timeout }, async (t) => {
             const { sandbox, client } = await connected(t, { pageSize, args: ['--extra-tools', '4'] });
             const { tools, pages } = await listAllTools(client);
             const names = tools.map((tool) => tool.name);
@@ -61,7 +62,7 @@ describe('mcp-test-server', { skip, timeout }, () => {
         });
     }
 
-    test('echo answers its arguments as compact JSON', async (t) => {
+    test('echo answers its arguments as compact JSON', { timeout }, async (t) => {
         const { client } = await connected(t);
         const cases = [
             {},
@@ -80,7 +81,7 @@ describe('mcp-test-server', { skip, timeout }, () => {
         }
     });
 
-    test('a tool failure is a result with isError, an unknown tool a protocol error', async (t) => {
+    test('a tool failure is a result with isError, an unknown tool a protocol error', { timeout }, async (t) => {
         const { client } = await connected(t);
         for (const [args, text] of [
             [{}, 'error requested'],
@@ -97,14 +98,14 @@ describe('mcp-test-server', { skip, timeout }, () => {
         assert.deepEqual(JSON.parse(echoed.content[0].text), { after: 'errors' });
     });
 
-    test('a slow call answers after its delay', async (t) => {
+    test('a slow call answers after its delay', { timeout }, async (t) => {
         const { client } = await connected(t);
         const slow = await client.callTool({ name: 'slow', arguments: { ms: 50 } });
         assert.deepEqual(slow.content, [{ type: 'text', text: 'slept 50 ms' }]);
         assert.ok(!slow.isError);
     });
 
-    test('a cancelled call is abandoned by the client and dropped by the server', async (t) => {
+    test('a cancelled call is abandoned by the client and dropped by the server', { timeout }, async (t) => {
         const { server, client } = await connected(t);
         const abort = new AbortController();
         // Far longer than the test may take: only the cancellation can end it.
@@ -126,7 +127,7 @@ describe('mcp-test-server', { skip, timeout }, () => {
         assert.deepEqual(JSON.parse(after.content[0].text), { still: 'healthy' });
     });
 
-    test('requests with a foreign Host or Origin are refused with 403', async (t) => {
+    test('requests with a foreign Host or Origin are refused with 403', { timeout }, async (t) => {
         const allowed = 'https://client.example';
         const { server } = await connected(t, { args: ['--allow-origin', allowed] });
         const port = server.port;

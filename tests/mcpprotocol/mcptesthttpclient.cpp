@@ -35,7 +35,7 @@ TestHttpClient::TestHttpClient(quint16 port, QObject *parent)
 void TestHttpClient::send(const QByteArray &bytes)
 {
     if (mSocket.state() != QAbstractSocket::ConnectedState)
-        (void)QTest::qWaitFor([this]() { return mSocket.state() == QAbstractSocket::ConnectedState; }, 5000);
+        (void)QTest::qWaitFor([this]() { return mSocket.state() == QAbstractSocket::ConnectedState; }, 30000);
     mSocket.write(bytes);
 }
 

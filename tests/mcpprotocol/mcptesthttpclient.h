@@ -42,11 +42,11 @@ public:
 
     // The next complete response; empty on timeout or when the connection closed first.
     // `bodyless`: the answer to a HEAD request.
-    std::optional<TestHttpResponse> next(int timeoutMs = 5000, bool bodyless = false);
+    std::optional<TestHttpResponse> next(int timeoutMs = 30000, bool bodyless = false);
     // The head of the next response (status and headers) with the body received so far;
     // the response stays the next one.
-    std::optional<TestHttpResponse> head(int timeoutMs = 5000);
-    bool waitClosed(int timeoutMs = 5000);
+    std::optional<TestHttpResponse> head(int timeoutMs = 30000);
+    bool waitClosed(int timeoutMs = 30000);
     QByteArray received() const { return mBuffer; }
 
     static QByteArray request(const QByteArray &method, const QByteArray &path, const TestHeaders &headers,

@@ -291,7 +291,7 @@ private Q_SLOTS:
         client.send(TestHttpClient::request(method, path, list, body));
         // A HEAD answer carries no body, whatever length it announces; the ping that follows
         // on the same connection shows whether the server kept to that.
-        const std::optional<TestHttpResponse> response = client.next(5000, method == "HEAD");
+        const std::optional<TestHttpResponse> response = client.next(30000, method == "HEAD");
         QVERIFY(response);
         QCOMPARE(response->status, status);
         if (status == 202)
@@ -790,7 +790,7 @@ private Q_SLOTS:
         QObject::connect(&trickler, &QTimer::timeout, &client, [&client]() { client.send("X"); });
         if (trickle)
             trickler.start(50);
-        QVERIFY(client.waitClosed(5000));
+        QVERIFY(client.waitClosed());
         if (status == 0) {
             QVERIFY(client.received().isEmpty());
         } else {
@@ -809,7 +809,7 @@ private Q_SLOTS:
         TestHttpClient client(mPort);
         client.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(1, u"ping"_s)));
         QCOMPARE(client.next()->status, 200);
-        QVERIFY(client.waitClosed(5000));
+        QVERIFY(client.waitClosed());
     }
 
     void connectionLimit()

@@ -68,15 +68,15 @@ private Q_SLOTS:
         const QByteArray idleId = idle->id();
         const QByteArray workingId = working->id();
         QSignalSpy ending(&store, &McpProtocolSessionStore::sessionEnding);
-        QVERIFY(ending.wait(2000));
-        QCOMPARE(ending.count(), 1);
+        // Generous waits: the expiry timer may run late on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(ending.count(), 1, 30000);
         QVERIFY(!store.find(idleId));
         // A session with a call in flight does not expire, however long the call takes...
         QVERIFY(!ending.wait(400));
         QVERIFY(store.find(workingId));
         // ...and its idle time starts when the call ends.
         working->callEnded();
-        QVERIFY(ending.wait(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(ending.count(), 2, 30000);
         QVERIFY(!store.find(workingId));
     }
 

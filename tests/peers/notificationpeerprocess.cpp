@@ -1,8 +1,9 @@
 #include "notificationpeerprocess.h"
 
+#include "testprocess.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,30 +80,19 @@ bool NotificationPeerProcess::start(Mode mode, int delayMs, const QString &logFi
     mProcess = std::make_unique<QProcess>();
     // The peer's complaints belong in the test's output.
     mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    mProcess->start(program(), arguments);
-    if (!mProcess->waitForStarted(timeoutMs)) {
+    if (!TestProcess::start(*mProcess, program(), arguments, timeoutMs)) {
         mError = u"Cannot start %1: %2"_s.arg(program(), mProcess->errorString());
         mProcess.reset();
         return false;
     }
-
-    // Blocking reads are fine here: nothing else of the test runs before the peer is up.
-    const QDeadlineTimer deadline(timeoutMs);
-    QByteArray output;
-    while (!output.contains("ready\n")) {
-        if (mProcess->state() != QProcess::Running) {
-            mError = u"The notification peer ended before it was ready (exit code %1)"_s.arg(mProcess->exitCode());
-            stop();
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            mError = u"The notification peer did not get ready in time"_s;
-            stop();
-            return false;
-        }
-        if (mProcess->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            output += mProcess->readAllStandardOutput();
-        }
+    // Nothing else of the test runs before the peer is up, so it may block here.
+    const QByteArray line = TestProcess::readLine(*mProcess, timeoutMs);
+    if (line != "ready") {
+        mError = mProcess->state() == QProcess::NotRunning
+            ? u"The notification peer ended before it was ready (exit code %1)"_s.arg(mProcess->exitCode())
+            : u"The notification peer did not get ready in time (it said \"%1\")"_s.arg(QString::fromUtf8(line));
+        stop();
+        return false;
     }
     return true;
 }
@@ -112,13 +102,7 @@ void NotificationPeerProcess::stop()
     if (!mProcess) {
         return;
     }
-    if (mProcess->state() != QProcess::NotRunning) {
-        mProcess->terminate();
-        if (!mProcess->waitForFinished(5000)) {
-            mProcess->kill();
-            mProcess->waitForFinished(5000);
-        }
-    }
+    TestProcess::stop(*mProcess);
     mProcess.reset();
 }
 
@@ -136,7 +120,7 @@ bool NotificationPeerProcess::call(const QString &method, const QVariantList &ar
 {
     QDBusMessage message = QDBusMessage::createMethodCall(sControlService, sControlPath, sControlInterface, method);
     message.setArguments(arguments);
-    const QDBusMessage answer = QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+    const QDBusMessage answer = QDBusConnection::sessionBus().call(message, QDBus::Block, TestProcess::TimeoutMs);
     if (answer.type() != QDBusMessage::ReplyMessage) {
         mError = u"%1 failed: %2"_s.arg(method, answer.errorMessage());
         return false;

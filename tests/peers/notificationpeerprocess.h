@@ -55,7 +55,7 @@ public:
     Q_DISABLE_COPY_MOVE(NotificationPeerProcess)
 
     // Starts the peer and waits until it owns its names (or fails, see errorString()).
-    bool start(Mode mode = Mode::None, int delayMs = 0, const QString &logFile = {}, int timeoutMs = 10000);
+    bool start(Mode mode = Mode::None, int delayMs = 0, const QString &logFile = {}, int timeoutMs = 60000);
     // Ends the peer; also done by the destructor.
     void stop();
     bool isRunning() const;

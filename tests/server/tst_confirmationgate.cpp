@@ -1,7 +1,9 @@
 #include <notificationpeerprocess.h>
+#include <testprocess.h>
 #include <toolbase.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
@@ -85,7 +87,7 @@ private Q_SLOTS:
     void cleanup()
     {
         // Every test must leave the gate free for the next one.
-        QTRY_VERIFY(!ToolBase::isConfirmationPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!ToolBase::isConfirmationPending(), TestProcess::TimeoutMs);
     }
 
     void passesWithoutAsking_data()
@@ -136,7 +138,7 @@ private Q_SLOTS:
         QCOMPARE(tool.executed, 0);
 
         QList<Peer::Record> shown;
-        QTRY_COMPARE((shown = mPeer.notifications()).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT((shown = mPeer.notifications()).size(), 1, TestProcess::TimeoutMs);
         const Peer::Record &record = shown.first();
         QCOMPARE(record.summary, u"MCP tool asks confirmation"_s);
         QCOMPARE(record.body, body);
@@ -145,28 +147,46 @@ private Q_SLOTS:
         QCOMPARE(record.expireTimeout, 0);
 
         QVERIFY(mPeer.invoke(record.id, record.actionKey(u"Reject"_s)));
-        QTRY_COMPARE(pending.finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pending.finished.size(), 1, TestProcess::TimeoutMs);
     }
 
     void acceptRunsOnce()
     {
-        TestTool tool(McpProtocolToolKind::Destructive);
-        PendingCall pending;
-        ToolBase::setConfirmationTimeout(std::chrono::milliseconds(300));
+        // The service closes the notification after the action, and then the time-out
+        // passes: neither may refuse or run the tool again. The acceptance comes from another
+        // process; on a slow machine it may come after a short time-out, and the call is then
+        // refused, as it should be. Such a round is tried again with a longer time-out.
         QVERIFY(mPeer.setMode(Peer::Mode::Accept));
-        tool.handleCall(pending.call);
+        for (int timeoutMs = 300;; timeoutMs *= 4) {
+            QVERIFY2(timeoutMs <= 20000, "the service's acceptance never came before the time-out");
+            QVERIFY(mPeer.clear());
+            TestTool tool(McpProtocolToolKind::Destructive);
+            PendingCall pending;
+            ToolBase::setConfirmationTimeout(std::chrono::milliseconds(timeoutMs));
+            QElapsedTimer asked;
+            asked.start();
+            tool.handleCall(pending.call);
 
-        QTRY_COMPARE(tool.executed, 1);
-        QCOMPARE(pending.text(), u"executed"_s);
-        QVERIFY(!pending.isError());
-        QVERIFY(!ToolBase::isConfirmationPending());
+            QTRY_COMPARE_WITH_TIMEOUT(pending.finished.size(), 1, TestProcess::TimeoutMs);
+            if (tool.executed == 0) {
+                QCOMPARE(pending.text(), u"Action refused by user"_s);
+                // A coarse timer may fire a little early.
+                QVERIFY2(asked.elapsed() >= timeoutMs * 9 / 10,
+                         qPrintable(u"refused after %1 ms"_s.arg(asked.elapsed())));
+                QTRY_VERIFY_WITH_TIMEOUT(!ToolBase::isConfirmationPending(), TestProcess::TimeoutMs);
+                continue;
+            }
+            QCOMPARE(tool.executed, 1);
+            QCOMPARE(pending.text(), u"executed"_s);
+            QVERIFY(!pending.isError());
+            QVERIFY(!ToolBase::isConfirmationPending());
 
-        // The service closes the notification after the action, and the time-out passes:
-        // neither may refuse or run the tool again.
-        QTRY_VERIFY(mPeer.notifications().value(0).closed);
-        QTest::qWait(500);
-        QCOMPARE(tool.executed, 1);
-        QCOMPARE(pending.finished.size(), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(mPeer.notifications().value(0).closed, TestProcess::TimeoutMs);
+            QTest::qWait(int(qMax<qint64>(0, timeoutMs + 200 - asked.elapsed())));
+            QCOMPARE(tool.executed, 1);
+            QCOMPARE(pending.finished.size(), 1);
+            break;
+        }
         QVERIFY(mPeer.setMode(Peer::Mode::None));
     }
 
@@ -190,13 +210,13 @@ private Q_SLOTS:
         PendingCall pending;
         tool.handleCall(pending.call);
 
-        QTRY_COMPARE(pending.finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pending.finished.size(), 1, TestProcess::TimeoutMs);
         QCOMPARE(pending.text(), u"Action refused by user"_s);
         QVERIFY(pending.isError());
         QCOMPARE(tool.executed, 0);
         QVERIFY(!ToolBase::isConfirmationPending());
         if (closedByProgram) {
-            QTRY_COMPARE(mPeer.notifications().value(0).closedReason, 3u);
+            QTRY_COMPARE_WITH_TIMEOUT(mPeer.notifications().value(0).closedReason, 3u, TestProcess::TimeoutMs);
         }
         // Whatever the service does afterwards changes nothing.
         QTest::qWait(300);
@@ -210,7 +230,7 @@ private Q_SLOTS:
         PendingCall first;
         tool.handleCall(first.call);
         QList<Peer::Record> shown;
-        QTRY_COMPARE((shown = mPeer.notifications()).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT((shown = mPeer.notifications()).size(), 1, TestProcess::TimeoutMs);
 
         PendingCall second;
         tool.handleCall(second.call);
@@ -221,7 +241,7 @@ private Q_SLOTS:
 
         // The first confirmation still works.
         QVERIFY(mPeer.invoke(shown.first().id, shown.first().actionKey(u"Accept"_s)));
-        QTRY_COMPARE(tool.executed, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tool.executed, 1, TestProcess::TimeoutMs);
         QCOMPARE(first.text(), u"executed"_s);
         QCOMPARE(mPeer.notifications().size(), 1);
     }
@@ -231,11 +251,11 @@ private Q_SLOTS:
         TestTool tool(McpProtocolToolKind::Destructive);
         auto pending = std::make_unique<PendingCall>();
         tool.handleCall(pending->call);
-        QTRY_COMPARE(mPeer.notifications().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(mPeer.notifications().size(), 1, TestProcess::TimeoutMs);
 
         pending.reset();
         QVERIFY(!ToolBase::isConfirmationPending());
-        QTRY_COMPARE(mPeer.notifications().value(0).closedReason, 3u);
+        QTRY_COMPARE_WITH_TIMEOUT(mPeer.notifications().value(0).closedReason, 3u, TestProcess::TimeoutMs);
         QCOMPARE(tool.executed, 0);
     }
 

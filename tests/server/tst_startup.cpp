@@ -1,3 +1,5 @@
+#include "testprocess.h"
+
 #include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QDBusConnection>
@@ -86,7 +88,7 @@ public:
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished();
+            TestProcess::finish(process);
         }
     }
     void start(const QStringList &arguments = {}, QProcess::ProcessChannelMode mode = QProcess::ForwardedErrorChannel)
@@ -132,7 +134,7 @@ private Q_SLOTS:
         }
         Server server;
         server.start(arguments);
-        QVERIFY(server.process.waitForFinished(20000));
+        QVERIFY(TestProcess::finish(server.process));
         QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.process.exitCode(), 0);
         if (writeDisabled) {
@@ -146,7 +148,7 @@ private Q_SLOTS:
         writeConfig(true, port);
         Server server;
         server.start();
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
 
         QDBusInterface introspect(sServiceName, u"/"_s, u"org.freedesktop.DBus.Introspectable"_s);
         const QDBusReply<QString> xml = introspect.call(u"Introspect"_s);
@@ -158,7 +160,7 @@ private Q_SLOTS:
         QVERIFY(iface.contains(u"<method name=\"reload\"/>"_s) || iface.contains(u"<method name=\"reload\">"_s));
 
         QVERIFY(callReload());
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
         QCOMPARE(server.process.state(), QProcess::Running);
     }
 
@@ -169,10 +171,10 @@ private Q_SLOTS:
         writeConfig(false, otherPort);
         Server server;
         server.start({u"--url"_s, urlFor(port)});
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
 
         writeConfig(true, otherPort);
-        QTRY_VERIFY_WITH_TIMEOUT(callReload(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(callReload(), TestProcess::TimeoutMs);
         QVERIFY(accepts(port));
         QVERIFY(!accepts(otherPort));
         QCOMPARE(server.process.state(), QProcess::Running);
@@ -184,12 +186,12 @@ private Q_SLOTS:
         writeConfig(true, port);
         Server server;
         server.start();
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
 
         writeConfig(false, port);
         // The program may quit before its reply reaches us; its exit is what counts.
         callReload();
-        QVERIFY(server.process.waitForFinished(20000));
+        QVERIFY(TestProcess::finish(server.process));
         QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.process.exitCode(), 0);
     }
@@ -202,12 +204,12 @@ private Q_SLOTS:
         writeConfig(true, port);
         Server server;
         server.start();
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
 
         writeConfig(true, newPort);
         QVERIFY(callReload());
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(newPort), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(newPort), TestProcess::TimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!accepts(port), TestProcess::TimeoutMs);
     }
 
     // Nothing could mend a --url that cannot be served (reload ignores it): the program says
@@ -270,9 +272,9 @@ private Q_SLOTS:
         const quint16 port = freePort();
         Server server;
         server.start({u"--url"_s, urlFor(port)});
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
         ::kill(pid_t(server.process.processId()), signalNumber);
-        QVERIFY(server.process.waitForFinished(20000));
+        QVERIFY(TestProcess::finish(server.process));
         QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.process.exitCode(), 0);
         QVERIFY(!accepts(port));
@@ -286,9 +288,9 @@ private Q_SLOTS:
         const quint16 port = freePort();
         Server server;
         server.start({u"--url"_s, urlFor(port)}, QProcess::SeparateChannels);
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
         ::kill(pid_t(server.process.processId()), SIGSEGV);
-        QVERIFY(server.process.waitForFinished(20000));
+        QVERIFY(TestProcess::finish(server.process));
         QCOMPARE(server.process.exitStatus(), QProcess::CrashExit);
         QVERIFY(server.process.readAllStandardError().contains("corvelmcpprotocol crashed: segmentation fault"));
     }
@@ -310,8 +312,8 @@ private Q_SLOTS:
         env.insert(u"LC_ALL"_s, language);
         env.insert(u"LANGUAGE"_s, language);
         process.setProcessEnvironment(env);
-        process.start(serverProgram(), {u"--help"_s});
-        QVERIFY(process.waitForFinished(20000));
+        QVERIFY2(TestProcess::start(process, serverProgram(), {u"--help"_s}), qPrintable(process.errorString()));
+        QVERIFY(TestProcess::finish(process));
         QCOMPARE(process.exitCode(), 0);
         const QByteArray help = process.readAllStandardOutput();
         QVERIFY2(help.contains(expected), help.constData());
@@ -324,15 +326,16 @@ private Q_SLOTS:
         const quint16 secondPort = freePort();
         Server first;
         first.start({u"--url"_s, urlFor(port)});
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
-        QTRY_VERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(sServiceName));
+        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), TestProcess::TimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(sServiceName),
+                                 TestProcess::TimeoutMs);
 
         Server second;
         second.process.setProcessChannelMode(QProcess::MergedChannels);
         second.process.setProgram(serverProgram());
         second.process.setArguments({u"--url"_s, urlFor(secondPort)});
         second.process.start();
-        QVERIFY(second.process.waitForFinished(20000));
+        QVERIFY(TestProcess::finish(second.process));
         QVERIFY(second.process.exitCode() != 0);
         QVERIFY2(second.process.readAll().contains("already running"), "no clear message");
         QVERIFY(!accepts(secondPort));

@@ -1,9 +1,12 @@
 #include "calendararguments.h"
 
+#include <mcpprotocol/mcpprotocolservertoolarguments.h>
 #include <mcpprotocol/mcpprotocolservertoolcall.h>
 #include <toolarguments.h>
 
 #include <QCoreApplication>
+
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -42,4 +45,13 @@ std::optional<CalendarHelpers::ParsedDateTime> CalendarArguments::readDateOrDate
         finishWithDateError(call, name);
     }
     return parsed;
+}
+
+std::optional<qint64> CalendarArguments::readCalendarId(McpProtocolServerToolCall *call)
+{
+    const QJsonValue value = call->arguments().value(u"calendar_id"_s);
+    if (!McpProtocolServerToolArguments::isProvided(value)) {
+        return -1;
+    }
+    return ToolArguments::readPositiveId(call, u"calendar_id"_s);
 }

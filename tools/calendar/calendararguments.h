@@ -18,4 +18,9 @@ std::optional<QDateTime> readPeriodBound(McpProtocolServerToolCall *call, const 
 
 // Through CalendarHelpers::parseDateOrDateTime.
 std::optional<CalendarHelpers::ParsedDateTime> readDateOrDateTime(McpProtocolServerToolCall *call, const QString &name);
+
+// The optional calendar_id of the creation tools: -1 when absent; an integer 0 or below fails
+// with "Argument calendar_id must be a positive integer", any other value with "Argument
+// calendar_id must be an integer".
+std::optional<qint64> readCalendarId(McpProtocolServerToolCall *call);
 } // namespace CalendarArguments

@@ -69,6 +69,21 @@ qint64 itemIdProperty(const Calendar::Incidence &incidence)
     return ok ? id : -1;
 }
 
+void stampCreated(Calendar::Incidence &incidence, const QDateTime &now)
+{
+    incidence.setCreated(now);
+    incidence.setLastModified(now);
+    incidence.setDtStamp(now);
+    incidence.setSequence(0);
+}
+
+void stampModified(Calendar::Incidence &incidence, const QDateTime &now)
+{
+    incidence.setLastModified(now);
+    incidence.setDtStamp(now);
+    incidence.setSequence(incidence.sequence() + 1);
+}
+
 QString formatDateTime(const QDateTime &dateTime)
 {
     return dateTime.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);

@@ -57,6 +57,12 @@ void setItemIdProperty(Calendar::Incidence &incidence, qint64 itemId);
 // The tagged item id, or -1 when the tag is missing or not a decimal number.
 qint64 itemIdProperty(const Calendar::Incidence &incidence);
 
+// What other calendar programs read to tell versions of an incidence apart, written in UTC.
+// A new incidence: CREATED, LAST-MODIFIED and DTSTAMP at `now`, SEQUENCE 0.
+void stampCreated(Calendar::Incidence &incidence, const QDateTime &now);
+// A changed one: LAST-MODIFIED and DTSTAMP at `now`, SEQUENCE one higher.
+void stampModified(Calendar::Incidence &incidence, const QDateTime &now);
+
 // "2026-10-14 14:00", in local time.
 QString formatDateTime(const QDateTime &dateTime);
 // "2026-10-14 14:00 - 15:30", "2026-10-14 23:00 - 2026-10-15 01:00", or the start alone when

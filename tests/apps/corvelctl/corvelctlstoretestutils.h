@@ -6,7 +6,7 @@
 
 #include <QDebug>
 #include <QObject>
-#include <QSignalSpy>
+#include <QTest>
 
 namespace CtlTest
 {
@@ -14,16 +14,17 @@ namespace CtlTest
 template<typename J, typename Read> bool runJob(J *job, Read read)
 {
     bool ok = false;
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        ok = done->error() == 0;
+    bool done = false;
+    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *finished) {
+        done = true;
+        ok = finished->error() == 0;
         if (ok) {
-            read(static_cast<J *>(done));
+            read(static_cast<J *>(finished));
         } else {
-            qWarning() << "store job failed:" << done->errorText();
+            qWarning() << "store job failed:" << finished->errorText();
         }
     });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
+    (void)QTest::qWaitFor([&done] { return done; }, 60000);
     return ok;
 }
 } // namespace CtlTest

@@ -2,6 +2,8 @@
 
 // Running corvelctl the way users do: a separate process on a store of the test's own.
 
+#include "testprocess.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -60,12 +62,7 @@ protected:
         QProcess process;
         startCtl(process, arguments, env);
         Run run;
-        // A program that ended (or never started) is no longer waited for.
-        if (process.state() != QProcess::NotRunning) {
-            process.waitForFinished(120000);
-        }
-        if (process.state() != QProcess::NotRunning || process.error() == QProcess::FailedToStart ||
-            process.exitStatus() != QProcess::NormalExit) {
+        if (!TestProcess::finish(process, 120000) || process.exitStatus() != QProcess::NormalExit) {
             qWarning() << "corvelctl" << arguments << "did not end normally:" << process.errorString()
                        << process.readAllStandardError();
             return run;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,6 +203,43 @@ private Q_SLOTS:
                  (QStringList{elsewhere + u" event cut"_s, elsewhere + u" event weekly"_s}));
     }
 
+    // Text in another charset than UTF-8 is stored as UTF-8, with a warning that names the
+    // file and the line; an empty text value is a value and no problem.
+    void textAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err"); // %1 the file
+        QTest::addColumn<QByteArray>("exported");
+        QTest::newRow("Latin-1") << QByteArray("SUMMARY:Caf\xe9 K\xf6ln\n") << 1
+                                 << u"corvelctl: %1:6: warning: Text not in UTF-8 read as Windows-1252\n"_s
+                                 << QByteArray("SUMMARY:Caf\xc3\xa9 K\xc3\xb6ln\r\n");
+        QTest::newRow("empty summary") << QByteArray("SUMMARY:\nLOCATION:Room 2\n") << 0 << QString()
+                                       << QByteArray("LOCATION:Room 2\r\n");
+    }
+    void textAsWritten()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        QFETCH(QByteArray, exported);
+        const QString path = writeFile(u"text.ics"_s,
+                                       crlf("BEGIN:VCALENDAR\nVERSION:2.0\nBEGIN:VEVENT\nUID:text\n"
+                                            "DTSTART:20261014T100000Z\n" +
+                                            lines + "END:VEVENT\nEND:VCALENDAR\n"));
+        Run run = ctl({u"import"_s, u"--collection"_s, sCalendar, path});
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out, u"%1: 1 imported, 0 failed\n"_s.arg(path));
+        QCOMPARE(run.err, err.isEmpty() ? QString() : err.arg(path));
+
+        run = ctl({u"export"_s, u"--collection"_s, sCalendar});
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.rawOut.contains(exported), run.rawOut.constData());
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(run.rawOut);
+        QVERIFY(!utf8.hasError());
+    }
+
     // The export is one calendar that reads back as what was imported, each zone once.
     void exportReadsBack()
     {
@@ -225,6 +263,7 @@ private Q_SLOTS:
 
     // Every calendar of the shared corpus: corvelctl ends normally (0, or 1 when it
     // reported something), says how many items it stored, and each stored item reads.
+    // Some files of the corpus repeat others, so the later copies are skipped as stored.
     void corpus()
     {
         const QString root = corpusDir(u"ics"_s);
@@ -238,8 +277,9 @@ private Q_SLOTS:
         }
         files.sort();
         QVERIFY(!files.isEmpty());
-        const QRegularExpression summary(u"^(.*): (\\d+) imported, (\\d+) failed$"_s,
-                                         QRegularExpression::MultilineOption);
+        const QRegularExpression summary(
+            u"^(.*): (\\d+) imported(?:, \\d+ skipped \\(already stored\\))?, (\\d+) failed$"_s,
+            QRegularExpression::MultilineOption);
         qsizetype imported = 0;
         for (const QString &file : std::as_const(files)) {
             const Run run = ctl({u"import"_s, u"--collection"_s, sCalendar, file});

@@ -265,14 +265,14 @@ private Q_SLOTS:
         };
         QProcess process;
         startCtl(process, {u"import"_s, u"--collection"_s, sInbox, path}, ctlEnvironment());
-        QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
+        // It may have run through already by the time this looks.
+        QVERIFY2(process.waitForStarted(TestProcess::TimeoutMs) || process.error() != QProcess::FailedToStart,
+                 qPrintable(process.errorString()));
         // Killed as soon as a first batch is in; a machine fast enough to finish first only
         // makes the second run skip everything.
         QTRY_VERIFY_WITH_TIMEOUT(stored() > 0 || process.state() == QProcess::NotRunning, 240000);
         process.kill();
-        if (process.state() != QProcess::NotRunning) {
-            QVERIFY(process.waitForFinished(30000));
-        }
+        QVERIFY(TestProcess::finish(process));
         const int before = stored();
         if (before == Mails) {
             qInfo("the import ended before it could be killed");

@@ -6,7 +6,6 @@
 #include <corvel/corvelitemfetchjob.h>
 #include <corvel/corvelstore.h>
 
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -28,13 +27,14 @@ QList<QByteArray> storedMails()
     QList<QByteArray> stored;
     auto *job = new Corvel::ItemFetchJob(sInbox);
     job->fetchScope().fetchFullPayload();
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        for (const Corvel::Item &item : static_cast<Corvel::ItemFetchJob *>(done)->items()) {
+    bool done = false;
+    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *finished) {
+        done = true;
+        for (const Corvel::Item &item : static_cast<Corvel::ItemFetchJob *>(finished)->items()) {
             stored.append(item.payloadData());
         }
     });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
+    (void)QTest::qWaitFor([&done] { return done; }, 60000);
     return stored;
 }
 } // namespace

@@ -89,6 +89,12 @@ private Q_SLOTS:
                                                "SUMMARY:Elsewhere\nDTSTART;TZID=Europe/Berlin:20311018T100000\n"
                                                "DTEND;TZID=Europe/Berlin:20311018T110000\n")),
                          other);
+        // Both begin at midnight; one has no length.
+        const Corvel::Item midnight = storePayload(
+            calendarObject(vevent("midnight", "SUMMARY:Midnight\nDTSTART;TZID=Europe/Berlin:20311120T000000\n")),
+            personal);
+        const Corvel::Item holiday =
+            storePayload(calendarObject(vevent("holiday", "SUMMARY:Holiday\nDTSTART;VALUE=DATE:20311120\n")), personal);
         // Neither shows up: an item whose payload does not read, and a to-do.
         const Corvel::Item broken = storePayload("BEGIN:VCALENDAR\r\nnot really\r\n", personal);
         const Corvel::Item todo = storePayload(
@@ -96,14 +102,13 @@ private Q_SLOTS:
                            "DTSTART;TZID=Europe/Berlin:20311014T100000\nDUE;TZID=Europe/Berlin:20311014T120000\n"
                            "END:VTODO\n"),
             personal, Calendar::TodoMimeType);
-        for (const Corvel::Item &item : {standUp, conference, night, late, elsewhere, broken, todo}) {
+        for (const Corvel::Item &item :
+             {standUp, conference, night, late, elsewhere, midnight, holiday, broken, todo}) {
             QVERIFY(item.isValid());
         }
-        mIds = {{u"standup"_s, id(standUp)},
-                {u"conference"_s, id(conference)},
-                {u"night"_s, id(night)},
-                {u"late"_s, id(late)},
-                {u"elsewhere"_s, id(elsewhere)}};
+        mIds = {{u"standup"_s, id(standUp)}, {u"conference"_s, id(conference)}, {u"night"_s, id(night)},
+                {u"late"_s, id(late)},       {u"elsewhere"_s, id(elsewhere)},   {u"midnight"_s, id(midnight)},
+                {u"holiday"_s, id(holiday)}};
     }
 
     void listing_data()
@@ -157,6 +162,49 @@ private Q_SLOTS:
         QCOMPARE(result.isError, false);
     }
 
+    // A bound between two whole seconds cuts where it says, at either end. Occurrences with the
+    // same start come in no set order, so the lines are compared as a set.
+    void boundsBetweenSeconds_data()
+    {
+        QTest::addColumn<QJsonObject>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        const QString holiday = u"2031-11-20 (all day): Holiday (id: %holiday%)"_s;
+        const QString midnight = u"2031-11-20 00:00: Midnight (id: %midnight%)"_s;
+        QTest::newRow("end half a second after midnight")
+            << QJsonObject{{u"start"_s, u"2031-11-19T12:00"_s}, {u"end"_s, u"2031-11-20T00:00:00.500"_s}}
+            << QStringList{holiday, midnight};
+        QTest::newRow("end a millisecond after midnight")
+            << QJsonObject{{u"start"_s, u"2031-11-19T12:00"_s}, {u"end"_s, u"2031-11-20T00:00:00.001"_s}}
+            << QStringList{holiday, midnight};
+        QTest::newRow("end at midnight") << QJsonObject{{u"start"_s, u"2031-11-19T12:00"_s},
+                                                        {u"end"_s, u"2031-11-20T00:00:00.000"_s}}
+                                         << QStringList{u"No event between 2031-11-19 12:00 and 2031-11-20 00:00"_s};
+        QTest::newRow("start at midnight")
+            << QJsonObject{{u"start"_s, u"2031-11-20T00:00:00.000"_s}, {u"end"_s, u"2031-11-20T01:00"_s}}
+            << QStringList{holiday, midnight};
+        QTest::newRow("start half a second after midnight")
+            << QJsonObject{{u"start"_s, u"2031-11-20T00:00:00.500"_s}, {u"end"_s, u"2031-11-20T01:00"_s}}
+            << QStringList{holiday};
+    }
+    void boundsBetweenSeconds()
+    {
+        QFETCH(QJsonObject, arguments);
+        QFETCH(QStringList, expected);
+        for (QString &line : expected) {
+            for (auto it = mIds.cbegin(); it != mIds.cend(); ++it) {
+                line.replace(u'%' + it.key() + u'%', it.value());
+            }
+        }
+        CalendarEventsTool tool;
+        const CallResult result = callTool(tool, arguments);
+        QVERIFY(result.finished);
+        QCOMPARE(result.isError, false);
+        QStringList lines = result.text.split(u'\n');
+        lines.sort();
+        expected.sort();
+        QCOMPARE(lines, expected);
+    }
+
     void argumentErrors_data()
     {
         QTest::addColumn<QJsonObject>("arguments");
@@ -202,7 +250,7 @@ private Q_SLOTS:
         const CallResult result = callTool(tool, {{u"start"_s, u"2031-01-01"_s}, {u"end"_s, u"2032-01-01"_s}});
         QVERIFY(result.finished);
         QCOMPARE(result.isError, false);
-        QCOMPARE(result.text.split(u'\n').size(), 9);
+        QCOMPARE(result.text.split(u'\n').size(), 11);
     }
 
     void defaultPeriod_data()

@@ -47,9 +47,7 @@ inline McpProtocolServerToolCall::Arguments toArguments(const QJsonObject &objec
 // Waits for the call's one result.
 inline CallResult waitForResult(QSignalSpy &finished)
 {
-    if (finished.isEmpty()) {
-        finished.wait(20000);
-    }
+    (void)QTest::qWaitFor([&finished] { return !finished.isEmpty(); }, 60000);
     CallResult result;
     if (!finished.isEmpty()) {
         result.finished = true;
@@ -72,16 +70,17 @@ inline CallResult callTool(ToolBase &tool, const QJsonObject &arguments = {})
 template<typename J> bool runStoreJob(J *job, const std::function<void(J *)> &read = {})
 {
     bool ok = false;
-    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *done) {
-        ok = done->error() == 0;
+    bool done = false;
+    QObject::connect(job, &Desktop::Job::result, job, [&](Desktop::Job *finished) {
+        done = true;
+        ok = finished->error() == 0;
         if (!ok) {
-            qWarning() << "store job failed:" << done->errorText();
+            qWarning() << "store job failed:" << finished->errorText();
         } else if (read) {
-            read(static_cast<J *>(done));
+            read(static_cast<J *>(finished));
         }
     });
-    QSignalSpy spy(job, &Desktop::Job::result);
-    spy.wait(20000);
+    (void)QTest::qWaitFor([&done] { return done; }, 60000);
     return ok;
 }
 
