@@ -40,27 +40,25 @@ void DeleteIncidenceToolJob::doStart()
             return;
         }
         auto *remove = new Corvel::ItemDeleteJob(item, this);
-        remove->setProperty("summary", incidence.summary());
-        remove->setProperty("incidenceType", int(incidence.type()));
-        runJob(remove, tr("Incidence deletion failed: %1"), [this](Corvel::ItemDeleteJob *done) {
-            const QString summary = done->property("summary").toString();
-            const QString id = QString::number(mItemId);
-            QString text;
-            switch (done->property("incidenceType").toInt()) {
-            case int(Calendar::IncidenceType::Event):
-                text = tr("Event \"%1\" deleted (item id: %2)");
-                break;
-            case int(Calendar::IncidenceType::Todo):
-                text = tr("To-do \"%1\" deleted (item id: %2)");
-                break;
-            case int(Calendar::IncidenceType::Journal):
-                text = tr("Journal entry \"%1\" deleted (item id: %2)");
-                break;
-            default:
-                text = tr("\"%1\" deleted (item id: %2)");
-                break;
-            }
-            finish(text.arg(summary, id), false);
-        });
+        runJob(remove, tr("Incidence deletion failed: %1"),
+               [this, summary = incidence.summary(), type = incidence.type()](Corvel::ItemDeleteJob *) {
+                   const QString id = QString::number(mItemId);
+                   QString text;
+                   switch (type) {
+                   case Calendar::IncidenceType::Event:
+                       text = tr("Event \"%1\" deleted (item id: %2)");
+                       break;
+                   case Calendar::IncidenceType::Todo:
+                       text = tr("To-do \"%1\" deleted (item id: %2)");
+                       break;
+                   case Calendar::IncidenceType::Journal:
+                       text = tr("Journal entry \"%1\" deleted (item id: %2)");
+                       break;
+                   default:
+                       text = tr("\"%1\" deleted (item id: %2)");
+                       break;
+                   }
+                   finish(text.arg(summary, id), false);
+               });
     });
 }

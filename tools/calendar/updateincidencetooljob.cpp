@@ -219,27 +219,25 @@ void UpdateIncidenceToolJob::doStart()
         // store refuses to overwrite the newer copy.
         item.setPayload(incidence);
         auto *modify = new Corvel::ItemModifyJob(item, this);
-        modify->setProperty("summary", incidence.summary());
-        modify->setProperty("incidenceType", int(incidence.type()));
-        runJob(modify, tr("Incidence modification failed: %1"), [this](Corvel::ItemModifyJob *done) {
-            const QString summary = done->property("summary").toString();
-            const QString id = QString::number(mItemId);
-            QString text;
-            switch (done->property("incidenceType").toInt()) {
-            case int(Calendar::IncidenceType::Event):
-                text = tr("Event \"%1\" updated (item id: %2)");
-                break;
-            case int(Calendar::IncidenceType::Todo):
-                text = tr("To-do \"%1\" updated (item id: %2)");
-                break;
-            case int(Calendar::IncidenceType::Journal):
-                text = tr("Journal entry \"%1\" updated (item id: %2)");
-                break;
-            default:
-                text = tr("\"%1\" updated (item id: %2)");
-                break;
-            }
-            finish(text.arg(summary, id), false);
-        });
+        runJob(modify, tr("Incidence modification failed: %1"),
+               [this, summary = incidence.summary(), type = incidence.type()](Corvel::ItemModifyJob *) {
+                   const QString id = QString::number(mItemId);
+                   QString text;
+                   switch (type) {
+                   case Calendar::IncidenceType::Event:
+                       text = tr("Event \"%1\" updated (item id: %2)");
+                       break;
+                   case Calendar::IncidenceType::Todo:
+                       text = tr("To-do \"%1\" updated (item id: %2)");
+                       break;
+                   case Calendar::IncidenceType::Journal:
+                       text = tr("Journal entry \"%1\" updated (item id: %2)");
+                       break;
+                   default:
+                       text = tr("\"%1\" updated (item id: %2)");
+                       break;
+                   }
+                   finish(text.arg(summary, id), false);
+               });
     });
 }

@@ -14,8 +14,7 @@
 //     static const ArgumentWords<Field> sFieldWords{{"subject"_L1, Field::Subject}, ...};
 //     properties.insert(u"field"_s, schemaEnumProperty(sFieldWords.words(), ...));
 //     const std::optional<Field> field = sFieldWords.value(word);
-template<typename Enum>
-class ArgumentWords
+template<typename Enum> class ArgumentWords
 {
 public:
     struct Entry

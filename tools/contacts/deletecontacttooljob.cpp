@@ -7,8 +7,6 @@
 
 #include <contacts/addressee.h>
 
-#include <QVariant>
-
 DeleteContactToolJob::DeleteContactToolJob(QObject *parent)
     : ToolJobBase(parent)
 { }
@@ -32,21 +30,19 @@ QString DeleteContactToolJob::invalidArgumentsText() const
 
 void DeleteContactToolJob::doStart()
 {
-    runJob(ContactItem::fetchJob(mContactId, this), tr("Contact fetch failed: %1"),
-           [this](Corvel::ItemFetchJob *fetch) {
-               const Corvel::Item::List items = fetch->items();
-               if (const QString problem = ContactItem::problem(items, mContactId); !problem.isEmpty()) {
-                   finish(problem, true);
-                   return;
-               }
-               const Corvel::Item &item = items.first();
-               auto *remove = new Corvel::ItemDeleteJob(item, this);
-               // The name is read now: after the deletion there is nothing to read it from.
-               remove->setProperty("contactName", item.payload<Contacts::Addressee>().formattedName());
-               runJob(remove, tr("Contact deletion failed: %1"), [this](Corvel::ItemDeleteJob *done) {
-                   finish(tr("Contact \"%1\" deleted (item id: %2)")
-                              .arg(done->property("contactName").toString(), QString::number(mContactId)),
-                          false);
-               });
-           });
+    runJob(
+        ContactItem::fetchJob(mContactId, this), tr("Contact fetch failed: %1"), [this](Corvel::ItemFetchJob *fetch) {
+            const Corvel::Item::List items = fetch->items();
+            if (const QString problem = ContactItem::problem(items, mContactId); !problem.isEmpty()) {
+                finish(problem, true);
+                return;
+            }
+            const Corvel::Item &item = items.first();
+            // The name is read now: after the deletion there is nothing to read it from.
+            const QString name = item.payload<Contacts::Addressee>().formattedName();
+            runJob(new Corvel::ItemDeleteJob(item, this), tr("Contact deletion failed: %1"),
+                   [this, name](Corvel::ItemDeleteJob *) {
+                       finish(tr("Contact \"%1\" deleted (item id: %2)").arg(name, QString::number(mContactId)), false);
+                   });
+        });
 }

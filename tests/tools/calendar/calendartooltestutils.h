@@ -59,25 +59,7 @@ inline Corvel::Item storeInReadOnlyCalendar(const QByteArray &payload)
                          Corvel::Collection::Right::ReadOnly, false, QStringLiteral("corvel_calendar"));
     Corvel::Item item{QString(Calendar::EventMimeType)};
     item.setPayloadData(payload);
-    Corvel::Item created;
-    auto *job = new Corvel::ItemCreateJob(item, calendar);
-    job->setIgnoreCollectionRights(true);
-    runStoreJob<Corvel::ItemCreateJob>(job, [&](Corvel::ItemCreateJob *done) { created = done->item(); });
-    return created;
-}
-
-// The item as the store holds it now, with its payload; an invalid item when it is gone.
-inline Corvel::Item fetchItem(Corvel::Item::Id id)
-{
-    Corvel::Item found;
-    auto *job = new Corvel::ItemFetchJob(Corvel::Item(id));
-    job->fetchScope().fetchFullPayload();
-    runStoreJob<Corvel::ItemFetchJob>(job, [&](Corvel::ItemFetchJob *done) {
-        if (!done->items().isEmpty()) {
-            found = done->items().first();
-        }
-    });
-    return found;
+    return storeItem(item, calendar, true);
 }
 
 // A stored payload as libical reads it.
