@@ -20,8 +20,12 @@
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
 #include "mail/createmailtool.h"
+#include "mail/editmailtool.h"
+#include "mail/forwardmailtool.h"
 #include "mail/markmailtool.h"
 #include "mail/movemailtool.h"
+#include "mail/openmailtool.h"
+#include "mail/replymailtool.h"
 #include "mail/searchmailtool.h"
 
 namespace
@@ -44,10 +48,10 @@ constexpr ToolTable::Entry sEntries[] = {
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
     {"mail_create", make<CreateMailTool>},
-    {"mail_open", nullptr},
-    {"mail_reply", nullptr},
-    {"mail_forward", nullptr},
-    {"mail_edit", nullptr},
+    {"mail_open", make<OpenMailTool>},
+    {"mail_reply", make<ReplyMailTool>},
+    {"mail_forward", make<ForwardMailTool>},
+    {"mail_edit", make<EditMailTool>},
     {"calendar_create_event", make<CreateEventTool>},
     {"calendar_create_todo", make<CreateTodoTool>},
     {"calendar_create_journal", make<CreateJournalTool>},

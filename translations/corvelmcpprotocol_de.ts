@@ -502,7 +502,7 @@
     <name>CreateMailTool</name>
     <message>
         <source>Create Mail</source>
-        <translation>E-Mail erstellen</translation>
+        <translation>Mail erstellen</translation>
     </message>
     <message>
         <source>Argument to must be an array of strings</source>
@@ -537,19 +537,19 @@
     </message>
     <message>
         <source>Drafts folder fetch failed: %1</source>
-        <translation>Abrufen des Entwürfe-Ordners fehlgeschlagen: %1</translation>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>No Drafts folder found</source>
-        <translation>Kein Entwürfe-Ordner gefunden</translation>
+        <translation>Kein Entwurfsordner gefunden</translation>
     </message>
     <message>
         <source>Mail creation failed: %1</source>
-        <translation>Erstellen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Erstellen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail &quot;%1&quot; created in folder &quot;%2&quot; (item id: %3). It can be edited in Quillo with mail_edit</source>
-        <translation>E-Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
+        <translation>Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
     </message>
 </context>
 <context>
@@ -655,6 +655,70 @@
     </message>
 </context>
 <context>
+    <name>EditMailTool</name>
+    <message>
+        <source>Edit Mail</source>
+        <translation>Mail bearbeiten</translation>
+    </message>
+</context>
+<context>
+    <name>EditMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Drafts folder fetch failed: %1</source>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 is not stored in a Drafts folder, it can&apos;t be edited. Use mail_open or mail_reply instead</source>
+        <translation>Mail %1 liegt in keinem Entwurfsordner und kann nicht bearbeitet werden. Verwenden Sie stattdessen mail_open oder mail_reply</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: %2</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: %2</translation>
+    </message>
+    <message>
+        <source>Draft mail %1 opened in a Quillo composer</source>
+        <translation>Entwurf %1 in einem Quillo-Editor geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to edit mail %1: Quillo main window is not available</source>
+        <translation>Mail %1 kann nicht bearbeitet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMailTool</name>
+    <message>
+        <source>Forward Mail</source>
+        <translation>Mail weiterleiten</translation>
+    </message>
+    <message>
+        <source>Argument mode must be one of: inline, attachment</source>
+        <translation>Argument mode muss einer dieser Werte sein: inline, attachment</translation>
+    </message>
+</context>
+<context>
+    <name>ForwardMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Unable to forward mail %1: %2</source>
+        <translation>Mail %1 kann nicht weitergeleitet werden: %2</translation>
+    </message>
+    <message>
+        <source>Forward composer opened in Quillo for mail %1</source>
+        <translation>Editor zum Weiterleiten der Mail %1 in Quillo geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to forward mail %1: Quillo main window is not available</source>
+        <translation>Mail %1 kann nicht weitergeleitet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
     <name>FreeBusyTool</name>
     <message>
         <source>Free/Busy</source>
@@ -716,7 +780,7 @@
     <name>MarkMailTool</name>
     <message>
         <source>Mark Mail</source>
-        <translation>E-Mail markieren</translation>
+        <translation>Mail markieren</translation>
     </message>
     <message>
         <source>Argument read must be a boolean</source>
@@ -735,27 +799,27 @@
     <name>MarkMailToolJob</name>
     <message>
         <source>Mail id must be a positive integer</source>
-        <translation>Die E-Mail-Kennung muss eine positive ganze Zahl sein</translation>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
     </message>
     <message>
         <source>Mail fetch failed: %1</source>
-        <translation>Abrufen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 not found</source>
-        <translation>E-Mail %1 nicht gefunden</translation>
+        <translation>Mail %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Item %1 is not a mail</source>
-        <translation>Eintrag %1 ist keine E-Mail</translation>
+        <translation>Eintrag %1 ist keine Mail</translation>
     </message>
     <message>
         <source>Mail modification failed: %1</source>
-        <translation>Ändern der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Ändern der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 modified</source>
-        <translation>E-Mail %1 geändert</translation>
+        <translation>Mail %1 geändert</translation>
     </message>
 </context>
 <context>
@@ -809,7 +873,7 @@
     <name>MoveMailTool</name>
     <message>
         <source>Move Mail</source>
-        <translation>E-Mail verschieben</translation>
+        <translation>Mail verschieben</translation>
     </message>
     <message>
         <source>Argument folder must be a string</source>
@@ -836,53 +900,128 @@
     </message>
     <message>
         <source>Mail id must be a positive integer</source>
-        <translation>Die E-Mail-Kennung muss eine positive ganze Zahl sein</translation>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
     </message>
     <message>
         <source>Mail fetch failed: %1</source>
-        <translation>Abrufen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 not found</source>
-        <translation>E-Mail %1 nicht gefunden</translation>
+        <translation>Mail %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Item %1 is not a mail</source>
-        <translation>Eintrag %1 ist keine E-Mail</translation>
+        <translation>Eintrag %1 ist keine Mail</translation>
     </message>
     <message>
         <source>Mail folder fetch failed: %1</source>
-        <translation>Abrufen der E-Mail-Ordner fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail-Ordner fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail folder %1 not found</source>
-        <translation>E-Mail-Ordner %1 nicht gefunden</translation>
+        <translation>Mail-Ordner %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Mail folder &quot;%1&quot; not found</source>
-        <translation>E-Mail-Ordner „%1“ nicht gefunden</translation>
+        <translation>Mail-Ordner „%1“ nicht gefunden</translation>
     </message>
     <message>
         <source>Several mail folders match &quot;%1&quot;, use the full path or folder_id:
 %2</source>
-        <translation>Mehrere E-Mail-Ordner passen zu „%1“, bitte den vollständigen Pfad oder folder_id angeben:
+        <translation>Mehrere Mail-Ordner passen zu „%1“, bitte den vollständigen Pfad oder folder_id angeben:
 %2</translation>
     </message>
     <message>
         <source>Mail %1 is already in folder &quot;%2&quot;</source>
-        <translation>E-Mail %1 liegt bereits im Ordner „%2“</translation>
+        <translation>Mail %1 liegt bereits im Ordner „%2“</translation>
     </message>
     <message>
         <source>Mail folder &quot;%1&quot; is read-only</source>
-        <translation>E-Mail-Ordner „%1“ ist schreibgeschützt</translation>
+        <translation>Mail-Ordner „%1“ ist schreibgeschützt</translation>
     </message>
     <message>
         <source>Mail move failed: %1</source>
-        <translation>Verschieben der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Verschieben der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 moved to folder &quot;%2&quot;</source>
-        <translation>E-Mail %1 in den Ordner „%2“ verschoben</translation>
+        <translation>Mail %1 in den Ordner „%2“ verschoben</translation>
+    </message>
+</context>
+<context>
+    <name>OpenMailTool</name>
+    <message>
+        <source>Open Mail</source>
+        <translation>Mail öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>OpenMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Unable to open mail %1: %2</source>
+        <translation>Mail %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Mail %1 displayed in a read-only Quillo viewer, it can&apos;t be modified there</source>
+        <translation>Mail %1 wird in einem schreibgeschützten Quillo-Fenster angezeigt und kann dort nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found or Quillo main window is not available</source>
+        <translation>Mail %1 nicht gefunden oder das Hauptfenster von Quillo ist nicht verfügbar</translation>
+    </message>
+</context>
+<context>
+    <name>QuilloDBusToolJobBase</name>
+    <message>
+        <source>Mail fetch failed: %1</source>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found</source>
+        <translation>Mail %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a mail</source>
+        <translation>Eintrag %1 ist keine Mail</translation>
+    </message>
+    <message>
+        <source>Unable to start Quillo: %1</source>
+        <translation>Quillo kann nicht gestartet werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMailTool</name>
+    <message>
+        <source>Reply to Mail</source>
+        <translation>Auf Mail antworten</translation>
+    </message>
+    <message>
+        <source>Argument strategy must be one of: smart, author, list, all</source>
+        <translation>Argument strategy muss einer dieser Werte sein: smart, author, list, all</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer and reply strategy must be smart, author, list or all</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein und die Antwortstrategie smart, author, list oder all</translation>
+    </message>
+    <message>
+        <source>Unable to reply to mail %1: %2</source>
+        <translation>Auf Mail %1 kann nicht geantwortet werden: %2</translation>
+    </message>
+    <message>
+        <source>Reply composer opened in Quillo for mail %1</source>
+        <translation>Antwort-Editor für Mail %1 in Quillo geöffnet</translation>
+    </message>
+    <message>
+        <source>Unable to reply to mail %1: Quillo main window is not available</source>
+        <translation>Auf Mail %1 kann nicht geantwortet werden: Das Hauptfenster von Quillo ist nicht verfügbar</translation>
     </message>
 </context>
 <context>
