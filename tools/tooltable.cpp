@@ -19,8 +19,11 @@
 #include "contacts/listaddressbookstool.h"
 #include "contacts/upcomingbirthdaystool.h"
 #include "contacts/updatecontacttool.h"
+#include "mail/createmailtool.h"
 #include "mail/editmailtool.h"
 #include "mail/forwardmailtool.h"
+#include "mail/markmailtool.h"
+#include "mail/movemailtool.h"
 #include "mail/openmailtool.h"
 #include "mail/replymailtool.h"
 #include "mail/searchmailtool.h"
@@ -44,7 +47,7 @@ constexpr ToolTable::Entry sEntries[] = {
     {"corvel_resources_status", nullptr},
     {"contact_create", make<CreateContactTool>},
     {"mail_search", make<SearchMailTool>},
-    {"mail_create", nullptr},
+    {"mail_create", make<CreateMailTool>},
     {"mail_open", make<OpenMailTool>},
     {"mail_reply", make<ReplyMailTool>},
     {"mail_forward", make<ForwardMailTool>},
@@ -54,12 +57,12 @@ constexpr ToolTable::Entry sEntries[] = {
     {"calendar_create_journal", make<CreateJournalTool>},
     {"calendar_list", make<ListCalendarsTool>},
     {"mail_list_identities", nullptr},
-    {"mail_mark", nullptr},
+    {"mail_mark", make<MarkMailTool>},
     {"contact_update", make<UpdateContactTool>},
     {"calendar_update_incidence", make<UpdateIncidenceTool>},
     {"contact_delete", make<DeleteContactTool>},
     {"calendar_delete_incidence", make<DeleteIncidenceTool>},
-    {"mail_move", nullptr},
+    {"mail_move", make<MoveMailTool>},
     {"contact_group_create", make<CreateContactGroupTool>},
     {"mail_create_transport", nullptr},
     {"mail_create_identity", nullptr},

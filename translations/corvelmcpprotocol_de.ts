@@ -503,6 +503,60 @@
     </message>
 </context>
 <context>
+    <name>CreateMailTool</name>
+    <message>
+        <source>Create Mail</source>
+        <translation>Mail erstellen</translation>
+    </message>
+    <message>
+        <source>Argument to must be an array of strings</source>
+        <translation>Das Argument to muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument cc must be an array of strings</source>
+        <translation>Das Argument cc muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument bcc must be an array of strings</source>
+        <translation>Das Argument bcc muss ein Array von Zeichenketten sein</translation>
+    </message>
+    <message>
+        <source>Argument body must be a string</source>
+        <translation>Das Argument body muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument identity must be a positive integer</source>
+        <translation>Das Argument identity muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Argument identity must be an integer</source>
+        <translation>Das Argument identity muss eine ganze Zahl sein</translation>
+    </message>
+</context>
+<context>
+    <name>CreateMailToolJob</name>
+    <message>
+        <source>Subject must be a non-empty string</source>
+        <translation>Der Betreff muss eine nicht leere Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Drafts folder fetch failed: %1</source>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No Drafts folder found</source>
+        <translation>Kein Entwurfsordner gefunden</translation>
+    </message>
+    <message>
+        <source>Mail creation failed: %1</source>
+        <translation>Erstellen der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail &quot;%1&quot; created in folder &quot;%2&quot; (item id: %3). It can be edited in Quillo with mail_edit</source>
+        <translation>Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
+    </message>
+</context>
+<context>
     <name>CreateTodoTool</name>
     <message>
         <source>Create To-do</source>
@@ -727,6 +781,52 @@
     </message>
 </context>
 <context>
+    <name>MarkMailTool</name>
+    <message>
+        <source>Mark Mail</source>
+        <translation>Mail markieren</translation>
+    </message>
+    <message>
+        <source>Argument read must be a boolean</source>
+        <translation>Das Argument read muss ein Wahrheitswert sein</translation>
+    </message>
+    <message>
+        <source>Argument important must be a boolean</source>
+        <translation>Das Argument important muss ein Wahrheitswert sein</translation>
+    </message>
+    <message>
+        <source>At least one of read or important must be given</source>
+        <translation>Mindestens eines von read oder important muss angegeben werden</translation>
+    </message>
+</context>
+<context>
+    <name>MarkMailToolJob</name>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Mail fetch failed: %1</source>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found</source>
+        <translation>Mail %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a mail</source>
+        <translation>Eintrag %1 ist keine Mail</translation>
+    </message>
+    <message>
+        <source>Mail modification failed: %1</source>
+        <translation>Ändern der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 modified</source>
+        <translation>Mail %1 geändert</translation>
+    </message>
+</context>
+<context>
     <name>McpProtocolServerConfigureWidget</name>
     <message>
         <source>Enter the URL where the server listens, such as %1</source>
@@ -771,6 +871,86 @@
     <message>
         <source>One origin per line, such as https://client.example. Local origins are always accepted.</source>
         <translation>Ein Ursprung pro Zeile, zum Beispiel https://client.example. Lokale Ursprünge werden immer angenommen.</translation>
+    </message>
+</context>
+<context>
+    <name>MoveMailTool</name>
+    <message>
+        <source>Move Mail</source>
+        <translation>Mail verschieben</translation>
+    </message>
+    <message>
+        <source>Argument folder must be a string</source>
+        <translation>Das Argument folder muss eine Zeichenkette sein</translation>
+    </message>
+    <message>
+        <source>Argument folder must not be empty</source>
+        <translation>Das Argument folder darf nicht leer sein</translation>
+    </message>
+    <message>
+        <source>Argument folder_id must be a positive integer</source>
+        <translation>Das Argument folder_id muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Exactly one of folder or folder_id must be given</source>
+        <translation>Genau eines von folder oder folder_id muss angegeben werden</translation>
+    </message>
+</context>
+<context>
+    <name>MoveMailToolJob</name>
+    <message>
+        <source>Exactly one of folder or folder_id must be given</source>
+        <translation>Genau eines von folder oder folder_id muss angegeben werden</translation>
+    </message>
+    <message>
+        <source>Mail id must be a positive integer</source>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
+    </message>
+    <message>
+        <source>Mail fetch failed: %1</source>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 not found</source>
+        <translation>Mail %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Item %1 is not a mail</source>
+        <translation>Eintrag %1 ist keine Mail</translation>
+    </message>
+    <message>
+        <source>Mail folder fetch failed: %1</source>
+        <translation>Abrufen der Mail-Ordner fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail folder %1 not found</source>
+        <translation>Mail-Ordner %1 nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Mail folder &quot;%1&quot; not found</source>
+        <translation>Mail-Ordner „%1“ nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Several mail folders match &quot;%1&quot;, use the full path or folder_id:
+%2</source>
+        <translation>Mehrere Mail-Ordner passen zu „%1“, bitte den vollständigen Pfad oder folder_id angeben:
+%2</translation>
+    </message>
+    <message>
+        <source>Mail %1 is already in folder &quot;%2&quot;</source>
+        <translation>Mail %1 liegt bereits im Ordner „%2“</translation>
+    </message>
+    <message>
+        <source>Mail folder &quot;%1&quot; is read-only</source>
+        <translation>Mail-Ordner „%1“ ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>Mail move failed: %1</source>
+        <translation>Verschieben der Mail fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>Mail %1 moved to folder &quot;%2&quot;</source>
+        <translation>Mail %1 in den Ordner „%2“ verschoben</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,10 @@
 // figures of their own), the real server runs on the sandbox's private bus and store, and
 // the official SDK client calls the tool as a model would. In the same run notmuch indexes
 // the same Maildir and answers the same queries, for a yardstick. Prints median and p95 per
-// kind of query.
+// kind of query. Then mail_mark and mail_move change one mail of the same store, timed the
+// same way, and a search checks that the index followed the moves.
 //
-//   CORVEL_BUILD_DIR=build node mail-e2e.mjs [--mails N] [--searches M] [--no-notmuch]
+//   CORVEL_BUILD_DIR=build node mail-e2e.mjs [--mails N] [--searches M] [--changes K] [--no-notmuch]
 import { execFile, spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -21,6 +22,7 @@ function option(name, fallback) {
 }
 const mailCount = option('mails', 100000);
 const searches = option('searches', 100);
+const changes = option('changes', 100);
 const withNotmuch = !process.argv.includes('--no-notmuch');
 
 // A small deterministic generator (mulberry32, exact in 32-bit integer arithmetic), so that
@@ -102,9 +104,13 @@ function rfc2822(time) {
         `${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())} +0000`;
 }
 
+// The subject of every generated mail, by its number.
+const subjects = [];
+
 // One mail of 250 to 450 words (a few hundred distinct ones), in paragraphs of sentences.
 function message(i, time) {
     const subject = Array.from({ length: 3 + random(6) }, word).join(' ');
+    subjects[i] = subject;
     const to = Array.from({ length: 1 + random(3) }, person).join(', ');
     const headers = [
         `From: ${person()}`,
@@ -231,6 +237,13 @@ try {
     ];
     const queries = kinds.map(([label, make]) => [label, Array.from({ length: searches }, make)]);
 
+    // A second folder for the moves; the changing tools run without asking, so that the
+    // figures are the tools' own and not a notification's round trip.
+    const archiveLine = (await ctl('collection', 'create', '--parent', '3', '--name', 'Archive', '--type', 'mail'))
+        .stdout;
+    const archiveId = Number(/\d+/.exec(archiveLine)[0]);
+    sandbox.writeConfig('corvelmcpprotocolrc', { General: { AskModify: 'false' } });
+
     const server = await sandbox.startServer();
     const client = await sandbox.connect(server.url);
     // Warm-up: connections, the server's first store open, the page cache.
@@ -259,6 +272,52 @@ try {
                 (goal === null ? '' : ` (goal: median under ${goal} ms)`),
         );
     }
+
+    // One mail in the middle of the store, found by its whole subject.
+    const probe = Math.floor(mailCount / 2);
+    const searchProbe = async () => {
+        const result = await client.callTool({
+            name: 'mail_search',
+            arguments: { query: subjects[probe], field: 'subject', limit: 100 },
+        });
+        return result.content[0].text;
+    };
+    const blocks = (await searchProbe()).split(/\n(?=\S)/).filter((block) => block.startsWith(`${subjects[probe]}\n`));
+    if (blocks.length !== 1) {
+        throw new Error(`the probe's subject is not one mail's: ${blocks.length} blocks`);
+    }
+    const probeId = Number(/\n {2}Id: (\d+)/.exec(blocks[0])[1]);
+    const timed = async (name, args) => {
+        const begin = process.hrtime.bigint();
+        const result = await client.callTool({ name, arguments: args });
+        const ms = Number(process.hrtime.bigint() - begin) / 1e6;
+        if (result.isError) {
+            throw new Error(`${name} failed: ${result.content[0].text}`);
+        }
+        return ms;
+    };
+    const markTimes = [];
+    const moveTimes = [];
+    let folder = 4;
+    for (let i = 0; i < changes; i++) {
+        markTimes.push(await timed('mail_mark', { id: probeId, read: i % 2 === 1, important: i % 2 === 0 }));
+        folder = folder === 4 ? archiveId : 4;
+        moveTimes.push(await timed('mail_move', { id: probeId, folder_id: folder }));
+    }
+    for (const [name, times] of [['mail_mark', markTimes], ['mail_move', moveTimes]]) {
+        const figures = stats(times);
+        console.log(
+            `${name} of one mail: median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms ` +
+                '(goal: median under 20 ms)',
+        );
+    }
+    // The index is exact: the mail is found once, in the folder it is in now.
+    const after = (await searchProbe()).split(/\n(?=\S)/).filter((block) => block.includes(`\n  Id: ${probeId}`));
+    const where = `\n  Folder: ${folder === 4 ? 'Inbox' : 'Archive'} (folder_id: ${folder})\n`;
+    if (after.length !== 1 || !after[0].includes(where)) {
+        throw new Error(`after the moves the search shows: ${after.join('\n---\n')}`);
+    }
+    console.log(`after ${changes} moves the search finds mail ${probeId} once, in folder ${folder}`);
 
     if (notmuchThere) {
         const config = sandbox.path('notmuch-config');

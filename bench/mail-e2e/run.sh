@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# mail_search through the SDK client over generated mails, corvelctl's Maildir import rate
-# and the store's size, beside notmuch over the same Maildir (see mail-e2e.mjs). Uses the
-# build in build/ (or CORVEL_BUILD_DIR); figures of a sanitizer build say little.
+# mail_search, mail_mark and mail_move through the SDK client over generated mails,
+# corvelctl's Maildir import rate and the store's size, beside notmuch over the same Maildir
+# (see mail-e2e.mjs). Uses the build in build/ (or CORVEL_BUILD_DIR); figures of a sanitizer
+# build say little.
 #
-#   bench/mail-e2e/run.sh [--mails N] [--searches M] [--no-notmuch]
+#   bench/mail-e2e/run.sh [--mails N] [--searches M] [--changes K] [--no-notmuch]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
