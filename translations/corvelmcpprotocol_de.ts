@@ -563,7 +563,7 @@
     <name>CreateMailTool</name>
     <message>
         <source>Create Mail</source>
-        <translation>E-Mail erstellen</translation>
+        <translation>Mail erstellen</translation>
     </message>
     <message>
         <source>Argument to must be an array of strings</source>
@@ -598,19 +598,19 @@
     </message>
     <message>
         <source>Drafts folder fetch failed: %1</source>
-        <translation>Abrufen des Entwürfe-Ordners fehlgeschlagen: %1</translation>
+        <translation>Abrufen des Entwurfsordners fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>No Drafts folder found</source>
-        <translation>Kein Entwürfe-Ordner gefunden</translation>
+        <translation>Kein Entwurfsordner gefunden</translation>
     </message>
     <message>
         <source>Mail creation failed: %1</source>
-        <translation>Erstellen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Erstellen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail &quot;%1&quot; created in folder &quot;%2&quot; (item id: %3). It can be edited in Quillo with mail_edit</source>
-        <translation>E-Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
+        <translation>Mail „%1“ im Ordner „%2“ erstellt (Eintragskennung: %3). Sie kann mit mail_edit in Quillo bearbeitet werden</translation>
     </message>
 </context>
 <context>
@@ -890,7 +890,7 @@
     <name>MarkMailTool</name>
     <message>
         <source>Mark Mail</source>
-        <translation>E-Mail markieren</translation>
+        <translation>Mail markieren</translation>
     </message>
     <message>
         <source>Argument read must be a boolean</source>
@@ -909,27 +909,27 @@
     <name>MarkMailToolJob</name>
     <message>
         <source>Mail id must be a positive integer</source>
-        <translation>Die E-Mail-Kennung muss eine positive ganze Zahl sein</translation>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
     </message>
     <message>
         <source>Mail fetch failed: %1</source>
-        <translation>Abrufen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 not found</source>
-        <translation>E-Mail %1 nicht gefunden</translation>
+        <translation>Mail %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Item %1 is not a mail</source>
-        <translation>Eintrag %1 ist keine E-Mail</translation>
+        <translation>Eintrag %1 ist keine Mail</translation>
     </message>
     <message>
         <source>Mail modification failed: %1</source>
-        <translation>Ändern der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Ändern der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 modified</source>
-        <translation>E-Mail %1 geändert</translation>
+        <translation>Mail %1 geändert</translation>
     </message>
 </context>
 <context>
@@ -983,7 +983,7 @@
     <name>MoveMailTool</name>
     <message>
         <source>Move Mail</source>
-        <translation>E-Mail verschieben</translation>
+        <translation>Mail verschieben</translation>
     </message>
     <message>
         <source>Argument folder must be a string</source>
@@ -1010,53 +1010,53 @@
     </message>
     <message>
         <source>Mail id must be a positive integer</source>
-        <translation>Die E-Mail-Kennung muss eine positive ganze Zahl sein</translation>
+        <translation>Die Mail-ID muss eine positive ganze Zahl sein</translation>
     </message>
     <message>
         <source>Mail fetch failed: %1</source>
-        <translation>Abrufen der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 not found</source>
-        <translation>E-Mail %1 nicht gefunden</translation>
+        <translation>Mail %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Item %1 is not a mail</source>
-        <translation>Eintrag %1 ist keine E-Mail</translation>
+        <translation>Eintrag %1 ist keine Mail</translation>
     </message>
     <message>
         <source>Mail folder fetch failed: %1</source>
-        <translation>Abrufen der E-Mail-Ordner fehlgeschlagen: %1</translation>
+        <translation>Abrufen der Mail-Ordner fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail folder %1 not found</source>
-        <translation>E-Mail-Ordner %1 nicht gefunden</translation>
+        <translation>Mail-Ordner %1 nicht gefunden</translation>
     </message>
     <message>
         <source>Mail folder &quot;%1&quot; not found</source>
-        <translation>E-Mail-Ordner „%1“ nicht gefunden</translation>
+        <translation>Mail-Ordner „%1“ nicht gefunden</translation>
     </message>
     <message>
         <source>Several mail folders match &quot;%1&quot;, use the full path or folder_id:
 %2</source>
-        <translation>Mehrere E-Mail-Ordner passen zu „%1“, bitte den vollständigen Pfad oder folder_id angeben:
+        <translation>Mehrere Mail-Ordner passen zu „%1“, bitte den vollständigen Pfad oder folder_id angeben:
 %2</translation>
     </message>
     <message>
         <source>Mail %1 is already in folder &quot;%2&quot;</source>
-        <translation>E-Mail %1 liegt bereits im Ordner „%2“</translation>
+        <translation>Mail %1 liegt bereits im Ordner „%2“</translation>
     </message>
     <message>
         <source>Mail folder &quot;%1&quot; is read-only</source>
-        <translation>E-Mail-Ordner „%1“ ist schreibgeschützt</translation>
+        <translation>Mail-Ordner „%1“ ist schreibgeschützt</translation>
     </message>
     <message>
         <source>Mail move failed: %1</source>
-        <translation>Verschieben der E-Mail fehlgeschlagen: %1</translation>
+        <translation>Verschieben der Mail fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Mail %1 moved to folder &quot;%2&quot;</source>
-        <translation>E-Mail %1 in den Ordner „%2“ verschoben</translation>
+        <translation>Mail %1 in den Ordner „%2“ verschoben</translation>
     </message>
 </context>
 <context>

@@ -772,7 +772,7 @@ QDateTime Incidence::dtStamp() const
 void Incidence::setDtStamp(const QDateTime &stamp)
 {
     if (!isNull())
-        setUtcStamp(d.data(), ICAL_DTSTAMP_PROPERTY, stamp);
+        setUtcStamp(d.operator->(), ICAL_DTSTAMP_PROPERTY, stamp);
 }
 
 QDateTime Incidence::created() const
@@ -783,7 +783,7 @@ QDateTime Incidence::created() const
 void Incidence::setCreated(const QDateTime &created)
 {
     if (!isNull())
-        setUtcStamp(d.data(), ICAL_CREATED_PROPERTY, created);
+        setUtcStamp(d.operator->(), ICAL_CREATED_PROPERTY, created);
 }
 
 QDateTime Incidence::lastModified() const
@@ -794,7 +794,7 @@ QDateTime Incidence::lastModified() const
 void Incidence::setLastModified(const QDateTime &lastModified)
 {
     if (!isNull())
-        setUtcStamp(d.data(), ICAL_LASTMODIFIED_PROPERTY, lastModified);
+        setUtcStamp(d.operator->(), ICAL_LASTMODIFIED_PROPERTY, lastModified);
 }
 
 int Incidence::sequence() const
