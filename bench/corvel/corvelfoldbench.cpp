@@ -1,0 +1,63 @@
+// Search folding figures: time of foldForSearch over long texts of characters that give the
+// normalizer work (compatibility forms, marks to order), at two lengths each, so that the
+// growth shows; and the same texts folded in one piece, for the run of marks whose one-piece
+// fold grows by the square of its length.
+//
+// corvelfold_bench [units]   (default 100000)
+
+#include <corvel/private/corvelsearchtext_p.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+double msToFold(const QString &text, qsizetype pieceLength)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString folded = Corvel::foldForSearch(text, pieceLength);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    // Keeps the call from being dropped.
+    return folded.isEmpty() ? -ms : ms;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int units = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
+    QTextStream out(stdout);
+    struct Input
+    {
+        const char *label;
+        QString unit;
+    };
+    const QList<Input> inputs = {
+        {"U+3300", u"\u3300"_s},
+        {"1/2 (U+00BD)", u"\u00BD"_s},
+        {"fi ligature (U+FB01)", u"\uFB01"_s},
+        {"e + acute + dot below", u"e\u0301\u0323"_s},
+        {"one letter, then marks (acute, dot below)", u"\u0301\u0323"_s},
+    };
+    for (const Input &input : inputs) {
+        for (const int times : {units, 2 * units}) {
+            QString text = input.unit.repeated(times);
+            if (input.unit.startsWith(u'\u0301')) {
+                text.prepend(u'o');
+            }
+            out << input.label << " x " << times << ": " << msToFold(text, Corvel::DefaultFoldPieceLength)
+                << " ms in pieces";
+            // In one piece only where that ends in reasonable time.
+            if (!input.unit.startsWith(u'\u0301') || times <= 20000) {
+                out << ", " << msToFold(text, text.size() + 1) << " ms whole";
+            }
+            out << '\n';
+            out.flush();
+        }
+    }
+    return 0;
+}
