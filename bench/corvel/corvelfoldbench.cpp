@@ -5,11 +5,13 @@
 // its length: 1.7 s for 40,000 marks, 4.3 s for 80,000), so it has no one-piece figure.
 //
 // corvelfold_bench [units]   (default 100000)
+// corvelfold_bench --file F   folds the file's bytes read as UTF-8, whole and in halves
 
 #include <corvel/private/corvelsearchtext_p.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -30,8 +32,21 @@ double msToFold(const QString &text, qsizetype pieceLength)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int units = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     QTextStream out(stdout);
+    if (argc > 2 && QByteArray(argv[1]) == "--file") {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 1;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const qsizetype length : {text.size() / 4, text.size() / 2, text.size()}) {
+            out << "file, first " << length
+                << " units: " << msToFold(text.first(length), Corvel::DefaultFoldPieceLength) << " ms\n";
+            out.flush();
+        }
+        return 0;
+    }
+    const int units = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     struct Input
     {
         const char *label;
