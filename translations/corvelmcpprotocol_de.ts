@@ -1428,6 +1428,10 @@
         <translation>Das Argument %1 muss eine nicht leere Zeichenkette sein</translation>
     </message>
     <message>
+        <source>Argument %1 must be a string of at most %2 characters</source>
+        <translation>Das Argument %1 muss eine Zeichenkette von höchstens %2 Zeichen sein</translation>
+    </message>
+    <message>
         <source>Argument %1 must be an integer between 1 and %2</source>
         <translation>Das Argument %1 muss eine ganze Zahl zwischen 1 und %2 sein</translation>
     </message>

@@ -553,6 +553,68 @@ int exportCommand(const QStringList &arguments)
     return Success;
 }
 
+int checkCommand(const QStringList &arguments)
+{
+    const QString command = u"check"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Checks every page and index of the store database and lists each problem found, one per line. "
+        "Exits with status 0 when the store is sound, 1 when it is damaged or cannot be read. "
+        "The store is only read."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    QString error;
+    const std::optional<QStringList> problems = Corvel::Store::checkIntegrity(&error);
+    if (!problems) {
+        printError(u"cannot check the store %1: %2"_s.arg(Corvel::Store::databasePath(), error));
+        return Failure;
+    }
+    for (const QString &problem : *problems) {
+        out() << problem << '\n';
+    }
+    out().flush();
+    if (!problems->isEmpty()) {
+        printError(u"the store %1 is damaged (%2 problems listed); it is only read until it is replaced"_s
+                       .arg(Corvel::Store::databasePath())
+                       .arg(problems->size()));
+        return Failure;
+    }
+    out() << "The store " << Corvel::Store::databasePath() << " is sound.\n";
+    out().flush();
+    return Success;
+}
+
+int recoverCommand(const QStringList &arguments)
+{
+    const QString command = u"recover"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Makes a new store of what can still be read from a damaged store database: every readable resource, "
+        "collection and item, with the search indexes built anew. The damaged file is kept beside it, renamed "
+        "to store.sqlite.damaged-<time>. Quit every other program that uses the store first."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    Corvel::Store::RecoveryReport report;
+    QString error;
+    if (!Corvel::Store::recover(&report, &error)) {
+        printError(u"cannot recover the store %1: %2"_s.arg(Corvel::Store::databasePath(), error));
+        return Failure;
+    }
+    out() << "Recovered " << report.savedRows << " records; " << report.unreadableParts
+          << " unreadable parts were left out.\n"
+          << "The damaged store is kept as " << report.keptPath << ".\n";
+    out().flush();
+    return Success;
+}
+
 struct Command
 {
     const char *name;
@@ -566,6 +628,8 @@ const Command sCommands[] = {
     {"collection", "collection create: creates a collection.", collectionCommand},
     {"import", "Imports files into a collection.", importCommand},
     {"export", "Writes a collection's items to standard output.", exportCommand},
+    {"check", "Checks the store database for damage.", checkCommand},
+    {"recover", "Makes a new store of what a damaged one still holds.", recoverCommand},
 };
 
 QString overview()

@@ -166,6 +166,8 @@ int main(int argc, char **argv)
         {"address", [&] { return u"user%1@"_s.arg(random.bounded(count)); }},
         {"two letters", [&] { return sGiven.at(random.bounded(sGiven.size())).left(2); }},
         {"no match", [&] { return u"zzq%1"_s.arg(random.bounded(1000)); }},
+        // The longest query the tools take, of characters that fold into several.
+        {"longest query (1,000 x U+3300)", [&] { return QString(u"\u3300"_s.repeated(1000)); }},
     };
     for (const Kind &kind : kinds) {
         QList<double> times;
@@ -258,6 +260,8 @@ int main(int argc, char **argv)
         {"word of 3+ letters", [&] { return wordOfAtLeast(3); }},
         {"two letters", [&] { return wordOfAtLeast(2).left(2); }},
         {"no match", [&] { return u"zq%1x"_s.arg(random.bounded(1000)); }},
+        {"longest query (1,000 x U+3300)", [&] { return QString(u"\u3300"_s.repeated(1000)); }},
+        {"longest query (1,000 letters)", [&] { return QString(u"abcdefghij"_s.repeated(100)); }},
     };
     for (const Kind &kind : mailKinds) {
         QList<double> times;

@@ -7,6 +7,9 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace Corvel
 {
@@ -63,6 +66,34 @@ bool Store::open(QString *errorText)
         *errorText = outcome.errorText;
     }
     return outcome.isOk();
+}
+
+std::optional<QStringList> Store::checkIntegrity(QString *errorText)
+{
+    // Enough to see how far the damage goes; SQLite stops after this many.
+    constexpr int MaxProblems = 1000;
+    QStringList problems;
+    const StoreOutcome outcome = runSync([&problems](StoreSession &session) {
+        QSqlQuery query(session.database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("PRAGMA integrity_check(%1)").arg(MaxProblems))) {
+            return session.failureFor(query.lastError());
+        }
+        while (query.next()) {
+            problems << query.value(0).toString();
+        }
+        if (problems == QStringList{QStringLiteral("ok")}) {
+            problems.clear();
+        }
+        return StoreOutcome();
+    });
+    if (errorText) {
+        *errorText = outcome.errorText;
+    }
+    if (!outcome.isOk()) {
+        return std::nullopt;
+    }
+    return problems;
 }
 
 void Store::waitForIdle()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace Corvel
 {
@@ -26,6 +29,25 @@ public:
     // Opens the database now (creating it with the default collections on first use)
     // and waits; false, with the reason in errorText, when it cannot be used.
     static bool open(QString *errorText = nullptr);
+
+    // SQLite's full integrity check of the file (every page, every index): the problems it
+    // found, none when the store is sound; nothing, with the reason in errorText, when the
+    // file cannot be read as a store at all. Reads only, however damaged the file is.
+    static std::optional<QStringList> checkIntegrity(QString *errorText = nullptr);
+
+    struct RecoveryReport
+    {
+        qint64 savedRows = 0;
+        // Rows, pages and tables that could not be read (each is one or more records lost).
+        qint64 unreadableParts = 0;
+        // Where the damaged file now is.
+        QString keptPath;
+    };
+    // Makes a new store of what can still be read from the (damaged) store file: every
+    // readable resource, collection and item, with the search indexes worked out anew. The
+    // damaged file is moved aside unchanged (keptPath) and the new one takes its place.
+    // No other program may use the store meanwhile.
+    static bool recover(RecoveryReport *report, QString *errorText = nullptr);
 
     // Waits until no store work of this process is running and closes the connections
     // (jobs that start later open them again).

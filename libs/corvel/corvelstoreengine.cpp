@@ -1,6 +1,8 @@
 #include "corvelstoreengine_p.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -91,6 +93,20 @@ QString StoreEngine::defaultPath()
 {
     // Read on every use: the data location follows XDG_DATA_HOME as it is now.
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/corvel/store.sqlite"_s;
+}
+
+QString StoreEngine::displayPath(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString data = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (!data.isEmpty() && absolute.startsWith(data + u'/')) {
+        return absolute.mid(data.size() + 1);
+    }
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home.size() > 1 && absolute.startsWith(home + u'/')) {
+        return u"~"_s + absolute.mid(home.size());
+    }
+    return absolute;
 }
 
 void StoreEngine::submit(std::function<void()> task)

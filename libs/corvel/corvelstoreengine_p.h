@@ -33,6 +33,10 @@ public:
     void setPathOverride(const QString &path);
     void setBusyTimeout(int milliseconds);
     static QString defaultPath();
+    // How texts for the user name a store file: by its path inside the user's data folder
+    // ("corvel/store.sqlite"), else with the home folder as "~", so that tool results and
+    // logs do not show where the user's home is.
+    static QString displayPath(const QString &path);
 
     // Runs task on a store thread.
     void submit(std::function<void()> task);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -19,6 +20,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +33,8 @@ namespace
 // SQLite result codes (the low byte of an extended code).
 constexpr int SqliteBusy = 5;
 constexpr int SqliteLocked = 6;
+constexpr int SqliteReadOnly = 8;
+constexpr int SqliteCorrupt = 11;
 constexpr int SqliteNotADatabase = 26;
 
 int primaryCode(const QSqlError &error)
@@ -49,6 +55,32 @@ QString errorDetail(const QSqlError &error)
 
 QAtomicInteger<quint64> sConnectionCounter;
 QBasicMutex sCreateFileMutex;
+
+// SQLite's quick check reads every page of the file: 0.8 s for a store of 100,000 mails and
+// 20,000 contacts (520 MB) with its pages cached, more from a cold disk. Files up to this
+// size are checked when the process first opens them, in well under a second; larger ones
+// just before the process' first write, so that opening a big store for reading stays quick.
+constexpr qint64 CheckAtOpenMaxBytes = qint64(256) << 20;
+
+// What the quick check found, per file (device and inode, so that a store put in place of
+// a damaged one is checked anew), once per process. The mutex is held during a check: the
+// other connections wait for its answer rather than read every page again.
+struct IntegrityRecord
+{
+    bool checked = false;
+    QString damage;
+};
+QBasicMutex sIntegrityMutex;
+QHash<QPair<quint64, quint64>, IntegrityRecord> sIntegrity;
+
+std::optional<QPair<quint64, quint64>> fileKey(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+}
 } // namespace
 
 StoreSession &StoreSession::current()
@@ -80,6 +112,9 @@ void StoreSession::close()
     mPath.clear();
     mBusyTimeoutMs = -1;
     mInTransaction = false;
+    mIntegrityKnown = false;
+    mDamaged = false;
+    mDamage.clear();
 }
 
 bool StoreSession::ensureOpen(StoreOutcome &out)
@@ -112,7 +147,8 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
     if (!dir.exists()) {
         if (!QDir().mkpath(dir.absolutePath())) {
             out = StoreOutcome::failure(Job::StoreUnavailableError,
-                                        u"Cannot create the folder of the store database %1"_s.arg(dir.absolutePath()));
+                                        u"Cannot create the folder of the store database %1"_s.arg(
+                                            StoreEngine::displayPath(dir.absolutePath())));
             return false;
         }
         // Personal data: the folder is the user's alone.
@@ -137,15 +173,17 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
     mDb.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(mBusyTimeoutMs));
     if (!mDb.open()) {
         out = StoreOutcome::failure(Job::StoreUnavailableError,
-                                    u"Cannot open the store database %1: %2"_s.arg(path, errorDetail(mDb.lastError())));
+                                    u"Cannot open the store database %1: %2"_s.arg(StoreEngine::displayPath(path),
+                                                                                   errorDetail(mDb.lastError())));
         return false;
     }
     // The mail index's tokenizer and the text check come before the first statement: even
     // deleting an item touches the index.
     QString extensionError;
     if (!installSearchExtensions(mDb, extensionError)) {
-        out = StoreOutcome::failure(Job::StoreUnavailableError,
-                                    u"Cannot open the store database %1: %2"_s.arg(path, extensionError));
+        out = StoreOutcome::failure(
+            Job::StoreUnavailableError,
+            u"Cannot open the store database %1: %2"_s.arg(StoreEngine::displayPath(path), extensionError));
         return false;
     }
     return checkAndUpgrade(out);
@@ -204,6 +242,20 @@ StoreSession::OpenStep StoreSession::checkAndUpgradeOnce(StoreOutcome &out)
         return stepFor(out);
     }
 
+    // The check comes before anything is written, the upgrade included.
+    if (QFileInfo(mDb.databaseName()).size() <= CheckAtOpenMaxBytes && !checkIntegrity(out)) {
+        return stepFor(out);
+    }
+    if (mDamaged) {
+        // Read as it is: no upgrade, no switch of the journal mode. A layout this program
+        // does not read without an upgrade cannot be read at all.
+        if (state.version < Schema::Version) {
+            out = damagedOutcome();
+            return OpenStep::Failed;
+        }
+        return OpenStep::Done;
+    }
+
     if (state.version < Schema::Version) {
         // Making or upgrading the store is one step under the write lock: every other
         // connection, in this process or another, waits here and then finds it done.
@@ -223,9 +275,9 @@ StoreSession::OpenStep StoreSession::checkAndUpgradeOnce(StoreOutcome &out)
             return stepFor(out);
         }
         if (from == 0) {
-            qCDebug(lcCorvelStore) << "created the store database" << mDb.databaseName();
+            qCDebug(lcCorvelStore) << "created the store database" << displayPath();
         } else if (from < Schema::Version) {
-            qCInfo(lcCorvelStore) << "store database" << mDb.databaseName() << "brought from schema" << from << "to"
+            qCInfo(lcCorvelStore) << "store database" << displayPath() << "brought from schema" << from << "to"
                                   << Schema::Version;
         }
     }
@@ -248,8 +300,18 @@ bool StoreSession::readFileState(FileState &state, StoreOutcome &out)
                     "(SELECT application_id FROM pragma_application_id), (SELECT count(*) FROM sqlite_master)"_s) ||
         !query.next()) {
         const QSqlError error = query.lastError();
-        out =
-            primaryCode(error) == SqliteNotADatabase ? refusal(u"is not a Corvel store database"_s) : failureFor(error);
+        const int code = primaryCode(error);
+        if (code == SqliteNotADatabase) {
+            out = refusal(u"is not a Corvel store database"_s);
+        } else if (code == SqliteCorrupt) {
+            out = StoreOutcome::failure(
+                Job::StoreUnavailableError,
+                u"The store database %1 is damaged (%2) and cannot be opened; it was left "
+                "untouched. \"corvelctl recover\" makes a new store of what can still be "
+                "read and keeps the damaged file beside it."_s.arg(displayPath(), errorDetail(error)));
+        } else {
+            out = failureFor(error);
+        }
         return false;
     }
     state.version = query.value(0).toInt();
@@ -268,7 +330,7 @@ bool StoreSession::acceptFile(const FileState &state, StoreOutcome &out) const
         out = StoreOutcome::failure(
             Job::StoreUnavailableError,
             u"The store database %1 has schema version %2, newer than this program understands (%3); it was left "
-            "untouched. Use a newer version of the program."_s.arg(mDb.databaseName())
+            "untouched. Use a newer version of the program."_s.arg(displayPath())
                 .arg(state.version)
                 .arg(Schema::Version));
         return false;
@@ -280,7 +342,7 @@ StoreOutcome StoreSession::refusal(const QString &why) const
 {
     return StoreOutcome::failure(
         Job::StoreUnavailableError,
-        u"The file %1 %2; it was left untouched. Move it away to start a new store."_s.arg(mDb.databaseName(), why));
+        u"The file %1 %2; it was left untouched. Move it away to start a new store."_s.arg(displayPath(), why));
 }
 
 bool StoreSession::ensureWriteAheadLog(StoreOutcome &out)
@@ -296,6 +358,65 @@ bool StoreSession::ensureWriteAheadLog(StoreOutcome &out)
         }
     }
     return run(u"PRAGMA journal_mode = WAL"_s, out);
+}
+
+bool StoreSession::checkIntegrity(StoreOutcome &out)
+{
+    if (mIntegrityKnown) {
+        return true;
+    }
+    const std::optional<QPair<quint64, quint64>> key = fileKey(mDb.databaseName());
+    const QMutexLocker lock(&sIntegrityMutex);
+    IntegrityRecord record = key ? sIntegrity.value(*key) : IntegrityRecord();
+    if (!record.checked) {
+        QElapsedTimer timer;
+        timer.start();
+        // One problem is enough to know; the full list is what "corvelctl check" is for.
+        QSqlQuery query(mDb);
+        if (query.exec(u"PRAGMA quick_check(1)"_s) && query.next()) {
+            const QString answer = query.value(0).toString();
+            record.damage = answer == u"ok"_s ? QString() : answer.simplified();
+        } else {
+            const QSqlError error = query.lastError();
+            if (primaryCode(error) != SqliteCorrupt && primaryCode(error) != SqliteNotADatabase) {
+                out = failureFor(error);
+                return false;
+            }
+            record.damage = errorDetail(error);
+        }
+        record.checked = true;
+        if (key) {
+            sIntegrity.insert(*key, record);
+        }
+        qCDebug(lcCorvelStore) << "quick check of the store took" << timer.elapsed() << "ms";
+        if (!record.damage.isEmpty()) {
+            qCWarning(lcCorvelStore).noquote()
+                << "the store database is damaged and opened for reading only:" << record.damage;
+        }
+    }
+    mIntegrityKnown = true;
+    mDamaged = !record.damage.isEmpty();
+    mDamage = record.damage;
+    if (mDamaged) {
+        // Besides beginWrite()'s refusal: no statement of this connection changes the file.
+        run(u"PRAGMA query_only = ON"_s, out);
+        out = StoreOutcome();
+    }
+    return true;
+}
+
+StoreOutcome StoreSession::damagedOutcome() const
+{
+    return StoreOutcome::failure(
+        Job::StoreUnavailableError,
+        u"The store database %1 is damaged (%2), so it is open for reading only and nothing is written to it. "
+        "\"corvelctl check\" lists the damage; \"corvelctl recover\" makes a new store of what can still be read "
+        "and keeps the damaged file beside it."_s.arg(displayPath(), mDamage));
+}
+
+QString StoreSession::displayPath() const
+{
+    return StoreEngine::displayPath(mDb.databaseName());
 }
 
 bool StoreSession::prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out)
@@ -327,6 +448,13 @@ bool StoreSession::run(const QString &sql, StoreOutcome &out)
 
 bool StoreSession::beginWrite(StoreOutcome &out)
 {
+    if (!checkIntegrity(out)) {
+        return false;
+    }
+    if (mDamaged) {
+        out = damagedOutcome();
+        return false;
+    }
     if (!run(u"BEGIN IMMEDIATE"_s, out)) {
         return false;
     }
@@ -354,6 +482,9 @@ void StoreSession::rollback()
 StoreOutcome StoreSession::failureFor(const QSqlError &error) const
 {
     const int code = primaryCode(error);
+    if (mDamaged && code == SqliteReadOnly) {
+        return damagedOutcome();
+    }
     if (code == SqliteBusy || code == SqliteLocked) {
         return StoreOutcome::failure(
             Job::StoreBusyError,

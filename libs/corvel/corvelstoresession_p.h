@@ -40,6 +40,8 @@ public:
 
     QSqlDatabase &database() { return mDb; }
     QString path() const { return mPath; }
+    // The open file as texts for the user name it (StoreEngine::displayPath()).
+    QString displayPath() const;
 
     // A forward-only query prepared on this connection; false (out set) on failure.
     bool prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out);
@@ -54,6 +56,11 @@ public:
     bool commit(StoreOutcome &out);
     void rollback();
     bool inTransaction() const { return mInTransaction; }
+
+    // Whether SQLite's quick check found the file damaged; such a store is read, never
+    // written (every write fails with damagedOutcome()).
+    bool isDamaged() const { return mDamaged; }
+    StoreOutcome damagedOutcome() const;
 
     // The outcome for a failed statement: a busy store, or a database error.
     StoreOutcome failureFor(const QSqlError &error) const;
@@ -81,12 +88,16 @@ private:
     bool acceptFile(const FileState &state, StoreOutcome &out) const;
     StoreOutcome refusal(const QString &why) const;
     bool ensureWriteAheadLog(StoreOutcome &out);
+    bool checkIntegrity(StoreOutcome &out);
 
     QString mConnectionName;
     QSqlDatabase mDb;
     QString mPath;
     int mBusyTimeoutMs = -1;
     bool mInTransaction = false;
+    bool mIntegrityKnown = false;
+    bool mDamaged = false;
+    QString mDamage;
     std::function<bool()> mIsCanceled;
 };
 

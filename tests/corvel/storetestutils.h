@@ -112,6 +112,7 @@ public:
         }
         return ok;
     }
+    QSqlDatabase database() const { return QSqlDatabase::database(mName); }
     QVariant value(const QString &sql)
     {
         QSqlQuery query(QSqlDatabase::database(mName));

@@ -8,6 +8,7 @@
 #include "testprocess.h"
 
 #include <corvel/corvelagentmanager.h>
+#include <corvel/corvelcollectioncreatejob.h>
 #include <corvel/corvelcollectionfetchjob.h>
 #include <corvel/corvelitemcreatejob.h>
 #include <corvel/corvelstore.h>
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -48,6 +50,8 @@ private Q_SLOTS:
     void newStoreOpensUnderRace();
     void busyNewStoreWaitsBeforeItFails_data();
     void busyNewStoreWaitsBeforeItFails();
+    void damagedStoreIsReadNotWritten();
+    void errorTextNamesStoreInsideDataFolder();
 
 private:
     FreshStore mStore;
@@ -321,6 +325,94 @@ void TestCorvelStoreOpening::busyNewStoreWaitsBeforeItFails()
     QVERIFY(raw.exec(u"ROLLBACK"_s));
     QVERIFY2(Corvel::Store::open(&error), qPrintable(error));
     QCOMPARE(fetchCollections(Collection::root(), Corvel::CollectionFetchJob::Recursive).size(), 7);
+}
+
+void TestCorvelStoreOpening::damagedStoreIsReadNotWritten()
+{
+    // A store with enough mails that their table spans many pages.
+    const Collection inbox = collectionNamed(u"Inbox"_s);
+    QVERIFY(inbox.isValid());
+    Item::List mails;
+    for (int i = 0; i < 120; ++i) {
+        mails << mail("From: a@example.org\r\nSubject: note " + QByteArray::number(i) + "\r\n\r\n" +
+                      QByteArray(1500, char('a' + i % 26)) + "\r\n");
+    }
+    QCOMPARE(createItems(mails, inbox).size(), mails.size());
+    Corvel::Store::waitForIdle();
+
+    // The headers of a few pages of the mail table overwritten, as a failing disk or a stray
+    // write leaves them; in a copy, as the next start of a program would find it.
+    QList<qint64> pages;
+    int pageSize = 0;
+    {
+        RawConnection raw(mPath);
+        QVERIFY(raw.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+        pageSize = raw.value(u"PRAGMA page_size"_s).toInt();
+        QSqlQuery query(raw.database());
+        QVERIFY(query.exec(u"SELECT pageno FROM dbstat WHERE name = 'items' AND pagetype = 'leaf' ORDER BY pageno"_s));
+        while (query.next()) {
+            pages << query.value(0).toLongLong();
+        }
+    }
+    QVERIFY2(pages.size() >= 8, qPrintable(QString::number(pages.size())));
+    const QString damaged = QFileInfo(mPath).absolutePath() + u"/damaged.sqlite"_s;
+    QByteArray bytes = fileBytes(mPath);
+    for (const qint64 page : {pages.at(2), pages.at(5), pages.at(7)}) {
+        bytes.replace((page - 1) * pageSize, 64, QByteArray(64, char(0xa5)));
+    }
+    {
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    Corvel::Store::setDatabasePath(damaged);
+
+    // What is intact is read; nothing is written, with a text that says what to do.
+    QCOMPARE(namesOf(fetchCollections(Collection::root(), Corvel::CollectionFetchJob::FirstLevel)).isEmpty(), false);
+    JobOutcome write;
+    createItems({mail("Subject: new\r\n\r\nnew\r\n")}, inbox, &write);
+    QVERIFY(write.finished);
+    QCOMPARE(write.error, int(Job::StoreUnavailableError));
+    for (const QString &part : {u"is damaged"_s, u"reading only"_s, u"corvelctl check"_s, u"corvelctl recover"_s}) {
+        QVERIFY2(write.errorText.contains(part), qPrintable(write.errorText));
+    }
+    JobOutcome create;
+    auto *folder = new Corvel::CollectionCreateJob([&] {
+        Collection collection;
+        collection.setParentCollection(inbox);
+        collection.setName(u"Archive"_s);
+        return collection;
+    }());
+    create = runJob(folder);
+    QCOMPARE(create.error, int(Job::StoreUnavailableError));
+
+    Corvel::Store::waitForIdle();
+    QCOMPARE(fileBytes(damaged), bytes);
+    QVERIFY(!QFile::exists(damaged + u"-wal"_s) || QFileInfo(damaged + u"-wal"_s).size() == 0);
+}
+
+void TestCorvelStoreOpening::errorTextNamesStoreInsideDataFolder()
+{
+    // The store in its usual place, unusable: the text names it from the data folder down,
+    // without the folders above (which hold the user's home folder).
+    Corvel::Store::setDatabasePath(QString());
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString path = Corvel::Store::databasePath();
+    QCOMPARE(path, dataFolder + u"/corvel/store.sqlite"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const JobOutcome outcome =
+        runJob(new Corvel::CollectionFetchJob(Collection::root(), Corvel::CollectionFetchJob::Recursive));
+    Corvel::Store::waitForIdle();
+    QFile::remove(path);
+    QCOMPARE(outcome.error, int(Job::StoreUnavailableError));
+    QVERIFY2(outcome.errorText.startsWith(u"The file corvel/store.sqlite is not a Corvel store"_s),
+             qPrintable(outcome.errorText));
+    QVERIFY2(!outcome.errorText.contains(dataFolder), qPrintable(outcome.errorText));
 }
 
 QTEST_GUILESS_MAIN(TestCorvelStoreOpening)

@@ -2,6 +2,8 @@
 
 #include <mcpprotocol/mcpprotocolservertoolarguments.h>
 
+#include <algorithm>
+
 namespace
 {
 QString tr(const char *text)
@@ -53,6 +55,23 @@ std::optional<QString> ToolArguments::readNonEmptyString(McpProtocolServerToolCa
     const QString text = trimmedString(call->arguments().value(name));
     if (text.isEmpty()) {
         finishWithArgumentError(call, tr("Argument %1 must be a non-empty string").arg(name));
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<QString> ToolArguments::readSearchQuery(McpProtocolServerToolCall *call, const QString &name)
+{
+    std::optional<QString> text = readNonEmptyString(call, name);
+    if (!text) {
+        return std::nullopt;
+    }
+    // Characters, not UTF-16 units: a letter outside the BMP counts once.
+    const qsizetype characters =
+        text->size() - std::count_if(text->cbegin(), text->cend(), [](QChar c) { return c.isLowSurrogate(); });
+    if (characters > MaxQueryLength) {
+        finishWithArgumentError(
+            call, tr("Argument %1 must be a string of at most %2 characters").arg(name).arg(MaxQueryLength));
         return std::nullopt;
     }
     return text;

@@ -36,6 +36,15 @@ QString trimmedString(const QJsonValue &value);
 // "Argument %1 must be a non-empty string". Returns the trimmed text.
 std::optional<QString> readNonEmptyString(McpProtocolServerToolCall *call, const QString &name);
 
+// The longest search text a tool takes, in characters: far beyond any name, address or
+// phrase, and short enough that folding and matching it costs next to nothing.
+inline constexpr qsizetype MaxQueryLength = 1000;
+
+// A search text: a non-empty string as readNonEmptyString() reads it, of at most
+// MaxQueryLength characters (code points) once trimmed; a longer one: "Argument %1 must be
+// a string of at most %2 characters".
+std::optional<QString> readSearchQuery(McpProtocolServerToolCall *call, const QString &name);
+
 // Finishes the call with "Argument %1 must be %2"-style texts; for checks of one tool.
 void finishWithArgumentError(McpProtocolServerToolCall *call, const QString &text);
 

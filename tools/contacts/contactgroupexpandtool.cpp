@@ -19,7 +19,7 @@ McpProtocolTool ContactGroupExpandTool::definition() const
 
 void ContactGroupExpandTool::execute(McpProtocolServerToolCall *call)
 {
-    const std::optional<QString> query = ToolArguments::readNonEmptyString(call, u"query"_s);
+    const std::optional<QString> query = ToolArguments::readSearchQuery(call, u"query"_s);
     if (!query) {
         return;
     }

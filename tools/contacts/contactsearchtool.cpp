@@ -39,7 +39,7 @@ McpProtocolTool ContactSearchTool::definition() const
 
 void ContactSearchTool::execute(McpProtocolServerToolCall *call)
 {
-    const std::optional<QString> query = ToolArguments::readNonEmptyString(call, u"query"_s);
+    const std::optional<QString> query = ToolArguments::readSearchQuery(call, u"query"_s);
     if (!query) {
         return;
     }

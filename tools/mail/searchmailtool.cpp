@@ -39,7 +39,7 @@ McpProtocolTool SearchMailTool::definition() const
 
 void SearchMailTool::execute(McpProtocolServerToolCall *call)
 {
-    const std::optional<QString> query = ToolArguments::readNonEmptyString(call, u"query"_s);
+    const std::optional<QString> query = ToolArguments::readSearchQuery(call, u"query"_s);
     if (!query) {
         return;
     }

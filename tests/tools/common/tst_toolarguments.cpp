@@ -90,6 +90,38 @@ private Q_SLOTS:
             QCOMPARE(finished.first().at(0).toString(), u"Argument query must be a non-empty string"_s);
         }
     }
+
+    void searchQuery_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("error");
+        const QString tooLong = u"Argument query must be a string of at most 1000 characters"_s;
+        QTest::newRow("longest") << u"a"_s.repeated(1000) << QString();
+        QTest::newRow("blanks around the longest are trimmed first")
+            << QString(u" \t"_s + u"a"_s.repeated(1000) + u"\n "_s) << QString();
+        QTest::newRow("characters outside the BMP count once") << u"\U0001F600"_s.repeated(1000) << QString();
+        QTest::newRow("one longer") << u"a"_s.repeated(1001) << tooLong;
+        QTest::newRow("one longer outside the BMP") << QString(u"\U0001F600"_s.repeated(1000) + u"a"_s) << tooLong;
+        QTest::newRow("blank") << u"  "_s << u"Argument query must be a non-empty string"_s;
+    }
+
+    void searchQuery()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, error);
+        McpProtocolServerToolCall call(u"t"_s, {{u"query"_s, value}});
+        QSignalSpy finished(&call, &McpProtocolServerToolCall::finished);
+        const std::optional<QString> text = ToolArguments::readSearchQuery(&call, u"query"_s);
+        if (error.isEmpty()) {
+            QCOMPARE(text, std::optional<QString>(value.trimmed()));
+            QCOMPARE(finished.size(), 0);
+        } else {
+            QVERIFY(!text);
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().at(0).toString(), error);
+            QCOMPARE(finished.first().at(1).toBool(), true);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(ToolArgumentsTest)

@@ -112,6 +112,8 @@ private Q_SLOTS:
         QTest::newRow("no group") << QJsonValue(u" nobody "_s) << u"No contact group found for \"nobody\""_s << false;
         QTest::newRow("blank query") << QJsonValue(u"   "_s) << u"Argument query must be a non-empty string"_s << true;
         QTest::newRow("query as a number") << QJsonValue(7) << u"Argument query must be a non-empty string"_s << true;
+        QTest::newRow("query too long") << QJsonValue(QString(u"  "_s + u"x"_s.repeated(1001) + u" "_s))
+                                        << u"Argument query must be a string of at most 1000 characters"_s << true;
     }
 
     void expand()

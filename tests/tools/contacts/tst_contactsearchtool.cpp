@@ -181,6 +181,12 @@ private Q_SLOTS:
         QTest::newRow("query absent") << QJsonObject() << queryError << true;
         QTest::newRow("query of three spaces") << QJsonObject{{u"query"_s, u"   "_s}} << queryError << true;
         QTest::newRow("query not a string") << QJsonObject{{u"query"_s, 42}} << queryError << true;
+        const QString longest = u"ä"_s.repeated(1000);
+        QTest::newRow("query of the longest length")
+            << QJsonObject{{u"query"_s, longest}} << u"No contact found for \"%1\""_s.arg(longest) << false;
+        QTest::newRow("query one character longer")
+            << QJsonObject{{u"query"_s, QString(longest + u"b"_s)}}
+            << u"Argument query must be a string of at most 1000 characters"_s << true;
         // The query is checked first: a bad query wins over bad fields.
         QTest::newRow("bad query and bad fields")
             << QJsonObject{{u"query"_s, u""_s}, {u"fields"_s, u"email"_s}} << queryError << true;

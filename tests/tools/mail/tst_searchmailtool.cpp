@@ -244,6 +244,11 @@ private Q_SLOTS:
         QTest::newRow("query absent") << QJsonObject() << queryError << true;
         QTest::newRow("query of blanks") << q(u" \t\n "_s) << queryError << true;
         QTest::newRow("query not a string") << QJsonObject{{u"query"_s, 7}} << queryError << true;
+        const QString longest = u"\U0001D400"_s.repeated(999) + u"x"_s;
+        QTest::newRow("query of the longest length")
+            << q(longest) << u"No mail found for \"%1\""_s.arg(longest) << false;
+        QTest::newRow("query one character longer")
+            << q(longest + u"y"_s) << u"Argument query must be a string of at most 1000 characters"_s << true;
         QTest::newRow("empty query and a bad field: the query is named")
             << with(QString(), u"field"_s, u"Subject"_s) << queryError << true;
         QTest::newRow("field words are case-sensitive")
