@@ -37,6 +37,8 @@ bool printAnswers = false;
 // answered: the server answers at once, from the event loop; a slower tool call is left to
 // answer a client that has gone.
 constexpr int QuietMs = 10;
+// How long the fuzzer's own requests may take on a loaded machine.
+constexpr int AnswerDeadlineMs = 30000;
 
 [[noreturn]] void fail(const char *what)
 {
@@ -48,7 +50,8 @@ constexpr int QuietMs = 10;
 // closed the connection or fell quiet; then closes the connection, whether the server is
 // done with it or not (a tool call may still run: its answer then finds the client gone).
 // The server runs on this thread: the event loop turns between every step.
-QByteArray exchange(const QByteArray &request)
+// With `complete`, waits (up to a generous deadline) until it says the answer is whole.
+QByteArray exchange(const QByteArray &request, bool (*complete)(const QByteArray &) = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -63,6 +66,7 @@ QByteArray exchange(const QByteArray &request)
     QByteArray answer;
     qsizetype sent = 0;
     QDeadlineTimer quiet(QuietMs);
+    const QDeadlineTimer deadline(AnswerDeadlineMs);
     for (;;) {
         const bool sending = sent < request.size();
         pollfd p{fd, short(POLLIN | (sending ? POLLOUT : 0)), 0};
@@ -87,14 +91,16 @@ QByteArray exchange(const QByteArray &request)
             }
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (quiet.hasExpired())
+        if (complete ? complete(answer) || deadline.hasExpired() : quiet.hasExpired())
             break;
     }
     ::close(fd);
     return answer;
 }
 
-void openSession()
+// A new shared session; false when the server refused one (inputs may have filled every
+// session with calls that never end, which the server then answers 503).
+bool openSession()
 {
     const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18",)"
                             R"("capabilities":{},"clientInfo":{"name":"fuzz","version":"1"}}})";
@@ -105,11 +111,12 @@ void openSession()
                                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
     const QByteArray lower = answer.toLower();
     const qsizetype at = lower.indexOf("mcp-session-id:");
+    inputsSinceSession = 0;
     if (at < 0)
-        fail(QByteArray("initialize gave no session: " + answer.left(600)).constData());
+        return false;
     const qsizetype end = answer.indexOf("\r\n", at);
     sessionId = answer.mid(at + 15, end - at - 15).trimmed();
-    inputsSinceSession = 0;
+    return true;
 }
 } // namespace
 
@@ -142,7 +149,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     manager->setSettings(settings);
     if (!manager->start())
         fail("cannot listen");
-    openSession();
+    if (!openSession())
+        fail("initialize gave no session");
     return 0;
 }
 
