@@ -66,20 +66,6 @@ inline Corvel::Item storeInReadOnlyCalendar(const QByteArray &payload)
     return created;
 }
 
-// The item as the store holds it now, with its payload; an invalid item when it is gone.
-inline Corvel::Item fetchItem(Corvel::Item::Id id)
-{
-    Corvel::Item found;
-    auto *job = new Corvel::ItemFetchJob(Corvel::Item(id));
-    job->fetchScope().fetchFullPayload();
-    runStoreJob<Corvel::ItemFetchJob>(job, [&](Corvel::ItemFetchJob *done) {
-        if (!done->items().isEmpty()) {
-            found = done->items().first();
-        }
-    });
-    return found;
-}
-
 // A stored payload as libical reads it.
 class ParsedPayload
 {
