@@ -97,7 +97,7 @@ if (missing) {
 const sandbox = await Sandbox.create(null);
 let failed = false;
 try {
-    const files = { contacts: vcf(), calendar: ics(), mail: mbox() };
+    const files = { 'contacts.vcf': vcf(), 'calendar.ics': ics(), 'mail.mbox': mbox() };
     for (const [name, text] of Object.entries(files)) {
         writeFileSync(sandbox.path(name), text);
     }
@@ -107,9 +107,9 @@ try {
         return /^\s*(\d+)/.exec(line ?? '')?.[1];
     };
     const inbox = collections.split('\n').find((l) => /Inbox/.test(l));
-    await corvelctl(sandbox, 'import', '--collection', idOf('text/directory') ?? '1', sandbox.path('contacts'));
-    await corvelctl(sandbox, 'import', '--collection', idOf('text/calendar') ?? '2', sandbox.path('calendar'));
-    await corvelctl(sandbox, 'import', '--collection', /^\s*(\d+)/.exec(inbox ?? '')?.[1] ?? '4', sandbox.path('mail'));
+    await corvelctl(sandbox, 'import', '--collection', idOf('text/vcard') ?? '1', sandbox.path('contacts.vcf'));
+    await corvelctl(sandbox, 'import', '--collection', idOf('application/x-corvel-event') ?? '2', sandbox.path('calendar.ics'));
+    await corvelctl(sandbox, 'import', '--collection', /^\s*(\d+)/.exec(inbox ?? '')?.[1] ?? '4', sandbox.path('mail.mbox'));
 
     const server = await sandbox.startServer();
     const pid = server.pid;
