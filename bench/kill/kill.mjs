@@ -47,7 +47,7 @@ const sandbox = await Sandbox.create(null);
 const store = `${sandbox.dirs.data}/corvel/store.sqlite`;
 const sql = (query) => execFileSync('sqlite3', ['-readonly', store, query], { encoding: 'utf8' }).trim();
 const problems = [];
-const figures = { ctlKills: 0, ctlMidImport: 0, serverKills: 0, reported: 0, lost: 0, integrityErrors: 0 };
+const figures = { ctlKills: 0, ctlMidImport: 0, serverKills: 0, committed: 0, reported: 0, lost: 0, integrityErrors: 0 };
 
 async function corvelctl(...args) {
     const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
@@ -89,7 +89,7 @@ async function killImport(round, inbox) {
     const output = await corvelctl('import', '--collection', String(inbox), file);
     const skipped = Number(/(\d+) skipped/.exec(output)?.[1] ?? 0);
     const after = Number(sql(`SELECT count(*) FROM items WHERE collection_id = ${inbox}`)) - before;
-    figures.reported += committed;
+    figures.committed += committed;
     if (skipped !== committed || after !== mailCount) {
         figures.lost += Math.max(0, committed - skipped);
         problems.push(`round ${round}: the killed import committed ${committed} mails, the next run ` +
@@ -129,6 +129,7 @@ async function killServer(round) {
         })());
     }
     await sleep(500 + random(2500));
+    server.stopping = true; // a kill asked for, not a crash
     process.kill(server.pid, 'SIGKILL');
     stop = true;
     await server.waitForExit({ timeout: 60000 });
@@ -158,7 +159,8 @@ try {
     }
     console.log(`${figures.ctlKills} kills of corvelctl (${figures.ctlMidImport} in the middle of an import), ` +
         `${figures.serverKills} of the server`);
-    console.log(`${figures.reported} committed or reported items, ${figures.lost} lost; ` +
+    console.log(`${figures.committed} mails committed by killed imports, ${figures.reported} creations reported ` +
+        `by killed servers; ${figures.lost} of them lost, ` +
         `${figures.integrityErrors} integrity errors (goal: 0 and 0)`);
     for (const p of problems) {
         console.log(`  problem: ${p}`);
