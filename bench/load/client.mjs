@@ -31,6 +31,7 @@ process.once('message', async () => {
     let errors = 0;
     const firstErrors = [];
     const durations = [];
+    const byTool = {};
     for (let i = 0; i < calls; i++) {
         const [name, args] = mix[random(mix.length)]();
         const start = process.hrtime.bigint();
@@ -45,9 +46,11 @@ process.once('message', async () => {
                 firstErrors.push(String(error.message ?? error));
             }
         }
-        durations.push(Number(process.hrtime.bigint() - start) / 1e6);
+        const ms = Number(process.hrtime.bigint() - start) / 1e6;
+        durations.push(ms);
+        (byTool[name] ??= []).push(ms);
     }
     await client.close();
-    process.send({ errors, firstErrors, durations });
+    process.send({ errors, firstErrors, durations, byTool });
     process.disconnect();
 });

@@ -159,6 +159,17 @@ try {
     console.log(`${clientCount} clients × ${calls} mixed read calls: ${durations.length} calls, ${errors} errors, ` +
         `${(durations.length / seconds).toFixed(0)} calls/s`);
     console.log(`latency: median ${at(0.5).toFixed(1)} ms, p99 ${at(0.99).toFixed(1)} ms, max ${at(1).toFixed(1)} ms`);
+    const tools = {};
+    for (const r of results) {
+        for (const [name, list] of Object.entries(r.byTool)) {
+            (tools[name] ??= []).push(...list);
+        }
+    }
+    for (const [name, list] of Object.entries(tools).sort()) {
+        const sorted = Float64Array.from(list).sort();
+        const p = (q) => sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
+        console.log(`  ${name}: ${sorted.length} calls, median ${p(0.5).toFixed(1)} ms, p99 ${p(0.99).toFixed(1)} ms`);
+    }
     for (const r of results) {
         for (const e of r.firstErrors) {
             console.log(`  error: ${e}`);
