@@ -16,6 +16,17 @@ if(CORVEL_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(CORVEL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "CORVEL_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
+    endif()
+    # Coverage feedback for every library the targets reach; the targets themselves link
+    # the fuzzer's main (corvel_add_fuzzer).
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 # corvel_add_subdirectories(<dir>...)
 # Adds each folder, in the order given. A folder named here must exist with a
 # CMakeLists.txt: a misspelt or missing folder stops the configure instead of silently

@@ -369,7 +369,7 @@ void Addressee::setSuffix(const QString &value)
 void Addressee::setNameFromString(const QString &name)
 {
     const NameParser::Parts parts = NameParser::parse(name);
-    for (int part = 0; part < PartCount; ++part) {
+    for (int part = 0; part < NameParser::PartCount; ++part) {
         d->setNamePart(part, parts[part]);
     }
 }

@@ -91,8 +91,8 @@ const char *const sVersion1[] = {
         header_size INTEGER))",
     // Newest first: a limited mail search returns the latest matches of the whole store.
     "CREATE INDEX mail_envelopes_date ON mail_envelopes(date)",
-    "CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, "
-    "tokenize = 'trigram case_sensitive 1')",
+    ("CREATE VIRTUAL TABLE mail_text USING fts5(subject, sender, recipients_to, recipients_cc, "
+     "tokenize = 'trigram case_sensitive 1')"),
     // Bodies are most of the text: without positions (detail=none) the index takes half the
     // time to build and less than half the room; GLOB patterns still use it and SQLite checks
     // each candidate against the text.
