@@ -3,11 +3,45 @@
 #include "mcpprotocolhttpconnection_p.h"
 #include "mcpprotocoljsonrpc_p.h"
 #include "mcpprotocollogging_p.h"
+#include "mcpprotocolpeercredentials_p.h"
 
+#include <QSet>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
+
+namespace
+{
+// Whether the connection comes from a process of the user this server runs as. The server
+// hands out the user's personal data, and loopback is open to every account of the machine;
+// a connection whose owner cannot be found is refused as well. Each refused uid is logged
+// once, so that a process that keeps trying does not fill the log.
+bool isOwnUsersConnection(const QTcpSocket &socket)
+{
+    static QSet<uint> loggedUids;
+    static bool loggedUnknown = false;
+    const std::optional<uint> uid = McpProtocolPeerCredentials::peerUid(socket);
+    if (!uid) {
+        if (!loggedUnknown) {
+            loggedUnknown = true;
+            qCWarning(lcMcpProtocol) << "Refusing a connection from" << socket.peerAddress().toString()
+                                     << ": its owner is not listed in the kernel's socket table";
+        }
+        return false;
+    }
+    if (*uid == uint(geteuid()))
+        return true;
+    if (!loggedUids.contains(*uid)) {
+        loggedUids.insert(*uid);
+        qCWarning(lcMcpProtocol) << "Refusing connections of user id" << *uid << ": only user id" << geteuid()
+                                 << "is served";
+    }
+    return false;
+}
+} // namespace
 
 McpProtocolTcpServer::McpProtocolTcpServer(const McpProtocolServerLimits &limits, QObject *parent)
     : QTcpServer(parent)
@@ -20,6 +54,12 @@ void McpProtocolTcpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    if (!isOwnUsersConnection(*socket)) {
+        // Not a byte for it: closed before the HTTP server ever sees the socket.
+        socket->abort();
         delete socket;
         return;
     }

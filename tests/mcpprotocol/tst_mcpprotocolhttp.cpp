@@ -12,10 +12,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+
+#include <testprocess.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -979,6 +984,49 @@ private Q_SLOTS:
         mManager = nullptr;
         QCOMPARE(cancelled, 1);
         QVERIFY(caller.waitClosed());
+    }
+
+    void otherUsersAreRefused()
+    {
+        if (geteuid() != 0)
+            QSKIP("Needs root to run a client as another user");
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        const QString bash = QStandardPaths::findExecutable(u"bash"_s);
+        if (setpriv.isEmpty() || bash.isEmpty())
+            QSKIP("Needs setpriv and bash");
+        startServer();
+        // A client of its own: it says when it is connected, sends an initialize and prints
+        // whatever comes back until the server closes the connection.
+        const QByteArray request = TestHttpClient::request(
+            "POST", "/mcp", headers() + TestHeaders{{"Connection", "close"}}, initializeBody(u"2025-06-18"_s));
+        const QString script = u"exec 3<>/dev/tcp/127.0.0.1/%1 || exit 9; echo connected; "
+                               "printf '%s' \"$REQUEST\" >&3; cat <&3 2>/dev/null; exit 0"_s.arg(mPort);
+        const auto run = [&](const QStringList &prefix) {
+            QProcess client;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"REQUEST"_s, QString::fromLatin1(request));
+            client.setProcessEnvironment(environment);
+            // The server lives on this thread: the event loop has to run while the client waits.
+            const QStringList arguments = prefix + QStringList{bash, u"-c"_s, script};
+            client.start(arguments.first(), arguments.mid(1));
+            [&]() { QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 3 * TestProcess::TimeoutMs); }();
+            return std::make_pair(client.exitCode(), client.readAllStandardOutput());
+        };
+
+        const auto [otherStatus, otherOutput] =
+            run({setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(otherStatus, 0);
+        // Connected, then closed without a byte of an answer.
+        QCOMPARE(otherOutput, "connected\n"_ba);
+
+        const auto [ownStatus, ownOutput] = run({});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ownStatus, 0);
+        QVERIFY2(ownOutput.startsWith("connected\nHTTP/1.1 200"), ownOutput.constData());
+        QVERIFY(ownOutput.contains("\"protocolVersion\":\"2025-06-18\""));
     }
 
     void localhostServesBothFamilies()
