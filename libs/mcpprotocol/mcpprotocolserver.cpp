@@ -221,8 +221,7 @@ std::optional<QJsonObject> McpProtocolServer::initialize(Context &context, const
     const QString version = McpProtocolVersion::negotiate(requested.toString());
     McpProtocolSession *session = mSessions.create(version);
     if (!session) {
-        context.exchange->fail(
-            {ErrorKind::Unavailable, JsonRpc::ServerError, u"Too many sessions with calls in flight"_s});
+        context.exchange->fail({ErrorKind::Unavailable, JsonRpc::ServerError, u"Too many sessions at work"_s});
         return std::nullopt;
     }
     context.exchange->setSessionId(session->id());

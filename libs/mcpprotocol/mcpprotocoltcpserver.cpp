@@ -63,9 +63,9 @@ void McpProtocolTcpServer::incomingConnection(qintptr handle)
         delete socket;
         return;
     }
-    if (mConnections >= mLimits.maxConnections) {
+    if (mConnections >= mLimits.maxConnections && !evictRestingConnection()) {
         qCWarning(lcMcpProtocol) << "Refusing a connection from" << socket->peerAddress().toString() << ":"
-                                 << mConnections << "connections are open";
+                                 << mConnections << "connections are at work";
         const QByteArray body = McpProtocolJsonRpc::serialize(McpProtocolJsonRpc::error(
             QJsonValue::Null, McpProtocolJsonRpc::ServerError, u"Too many open connections"_s));
         socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: " +
@@ -81,14 +81,46 @@ void McpProtocolTcpServer::incomingConnection(qintptr handle)
     // about 40 ms.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ++mConnections;
-    connect(socket, &QObject::destroyed, this, [this]() {
-        if (--mConnections == 0)
-            Q_EMIT connectionsClosed();
-    });
+    mCounted.insert(socket, connect(socket, &QObject::destroyed, this, [this, socket]() { release(socket); }));
     // The HTTP server parents this listener to itself in bind(); it is the parser whose
     // handler the watcher cuts off when it refuses a connection.
     new McpProtocolHttpConnection(socket, parent(), mLimits);
     addPendingConnection(socket);
+}
+
+void McpProtocolTcpServer::release(QTcpSocket *socket)
+{
+    const auto it = mCounted.constFind(socket);
+    if (it == mCounted.cend())
+        return;
+    disconnect(*it);
+    mCounted.erase(it);
+    if (--mConnections == 0)
+        Q_EMIT connectionsClosed();
+}
+
+bool McpProtocolTcpServer::evictRestingConnection()
+{
+    // Held connections must not lock real clients out: whoever rests longest (an idle
+    // keep-alive, or a head that trickles in) goes first. The newest connections are the
+    // last to go, so that a client that just connected gets to send its request.
+    QTcpSocket *victim = nullptr;
+    qint64 longest = -1;
+    for (auto it = mCounted.cbegin(); it != mCounted.cend(); ++it) {
+        const McpProtocolHttpConnection *connection = McpProtocolHttpConnection::of(it.key());
+        const qint64 resting = connection ? connection->restingMilliseconds() : -1;
+        if (resting > longest) {
+            longest = resting;
+            victim = it.key();
+        }
+    }
+    if (!victim)
+        return false;
+    qCDebug(lcMcpProtocol) << "Connection limit reached, closing a connection that rested" << longest << "ms";
+    // Its slot is free now; the socket itself goes once the HTTP server saw it disconnect.
+    release(victim);
+    victim->abort();
+    return true;
 }
 
 void McpProtocolTcpServer::retireConnections()

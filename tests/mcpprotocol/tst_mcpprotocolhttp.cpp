@@ -22,6 +22,10 @@
 #include <testprocess.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -817,24 +821,112 @@ private Q_SLOTS:
         QVERIFY(client.waitClosed());
     }
 
+    void headHasItsOwnDeadline()
+    {
+        McpProtocolServerLimits limits;
+        limits.headerTimeout = std::chrono::milliseconds(300);
+        limits.requestTimeout = std::chrono::seconds(60);
+        startServer(limits);
+        const QByteArray session = openSession();
+        TestHttpClient slowHead(mPort);
+        slowHead.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QVERIFY(slowHead.waitClosed());
+        const std::optional<TestHttpResponse> refused = slowHead.next(0);
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 408);
+        QVERIFY(refused->object().value(u"error"_s)[u"message"_s].toString().contains(u"header"_s));
+
+        // A body has the rest of the request's time, beyond the head's deadline.
+        const QByteArray request = TestHttpClient::request("POST", "/mcp", headers(session), rpc(1, u"ping"_s));
+        TestHttpClient slowBody(mPort);
+        slowBody.send(request.chopped(5));
+        QTest::qWait(600);
+        QVERIFY(slowBody.isConnected());
+        slowBody.send(request.right(5));
+        const std::optional<TestHttpResponse> answered = slowBody.next();
+        QVERIFY(answered);
+        QCOMPARE(answered->status, 200);
+    }
+
     void connectionLimit()
     {
         McpProtocolServerLimits limits;
         limits.maxConnections = 2;
         startServer(limits);
-        TestHttpClient first(mPort);
-        TestHttpClient second(mPort);
-        QTRY_VERIFY(first.isConnected() && second.isConnected());
-        const QByteArray ping = TestHttpClient::request("POST", "/mcp", headers(), initializeBody(u"2025-06-18"_s));
-        first.send(ping);
-        QCOMPARE(first.next()->status, 200);
+        TestHttpClient idle(mPort);
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(), initializeBody(u"2025-06-18"_s)));
+        const std::optional<TestHttpResponse> initialized = idle.next();
+        QVERIFY(initialized);
+        const QByteArray session = initialized->header("mcp-session-id");
+        TestHttpClient working(mPort);
+        working.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 1);
+
+        // Full: the idle connection makes room.
+        const QByteArray ping = TestHttpClient::request("POST", "/mcp", headers(session), rpc(2, u"ping"_s));
         TestHttpClient third(mPort);
         third.send(ping);
-        const std::optional<TestHttpResponse> refused = third.next();
+        QCOMPARE(third.next()->status, 200);
+        QVERIFY(idle.waitClosed());
+
+        // Full of connections at work: refused.
+        third.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(3, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 2);
+        TestHttpClient fourth(mPort);
+        fourth.send(ping);
+        const std::optional<TestHttpResponse> refused = fourth.next();
         QVERIFY(refused);
         QCOMPARE(refused->status, 503);
-        second.send(ping);
-        QCOMPARE(second.next()->status, 200);
+        QVERIFY(working.isConnected() && third.isConnected());
+        mHeld->calls.first()->finishWithText(u"done"_s, false);
+        const std::optional<TestHttpResponse> done = working.next();
+        QVERIFY(done);
+        QCOMPARE(done->status, 200);
+    }
+
+    // Many held connections, idle or sending a head that never ends, leave a client that
+    // comes later served; none of them is cut by a timeout here.
+    void heldConnectionsLeaveRealClientServed_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("idle") << QByteArray();
+        QTest::newRow("endless heads") << "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "_ba;
+    }
+
+    void heldConnectionsLeaveRealClientServed()
+    {
+        QFETCH(QByteArray, held);
+        McpProtocolServerLimits limits;
+        limits.idleTimeout = std::chrono::minutes(5);
+        limits.headerTimeout = std::chrono::minutes(5);
+        limits.requestTimeout = std::chrono::minutes(5);
+        startServer(limits);
+        const QByteArray session = openSession();
+        // In batches below the kernel's queue of connections not yet accepted, so that the
+        // server has taken every one of them before the client comes.
+        std::vector<std::unique_ptr<TestHttpClient>> holders;
+        for (int batch = 0; batch < 8; ++batch) {
+            for (int i = 0; i < 25; ++i) {
+                holders.push_back(std::make_unique<TestHttpClient>(mPort));
+                if (!held.isEmpty())
+                    holders.back()->send(held);
+            }
+            // Connected (the oldest may be closed again by now, to make room for newer ones).
+            QTRY_VERIFY_WITH_TIMEOUT(std::none_of(holders.cbegin(), holders.cend(),
+                                                  [](const auto &holder) { return holder->isConnecting(); }),
+                                     90000);
+        }
+        TestHttpClient client(mPort);
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"echo"_s)));
+        const std::optional<TestHttpResponse> response = client.next();
+        QVERIFY(response);
+        QCOMPARE(response->status, 200);
+        // The oldest holders made room; the limit still holds.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::count_if(holders.cbegin(), holders.cend(), [](const auto &holder) { return holder->isConnected(); }) <
+                limits.maxConnections,
+            90000);
+        QVERIFY(!holders.front()->isConnected());
     }
 
     void sessionLimit()
