@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -84,7 +85,7 @@ private:
     HeldTool *mHeld = nullptr;
     quint16 mPort = 0;
 
-    void startServer(const McpProtocolServerLimits &limits = {}, int pageSize = 50)
+    void startServer(const McpProtocolServerLimits &limits = {}, int pageSize = 50, const QString &accessToken = {})
     {
         delete mManager;
         mManager =
@@ -105,6 +106,7 @@ private:
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(u"http://127.0.0.1:0/mcp"_s));
         settings.setAllowedOrigins({u"https://app.example"_s});
+        settings.setAccessToken(accessToken);
         mManager->setSettings(settings);
         mManager->setLimits(limits);
         QVERIFY(mManager->start());
@@ -1076,6 +1078,50 @@ private Q_SLOTS:
         mManager = nullptr;
         QCOMPARE(cancelled, 1);
         QVERIFY(caller.waitClosed());
+    }
+
+    void accessToken_data()
+    {
+        QTest::addColumn<QByteArrayList>("authorization"); // empty: none sent
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("none") << QByteArrayList() << 401 << "Bearer"_ba;
+        QTest::newRow("right token") << QByteArrayList{"Bearer s3cr3t-T0ken"} << 200 << QByteArray();
+        QTest::newRow("scheme in lower case") << QByteArrayList{"bearer s3cr3t-T0ken"} << 200 << QByteArray();
+        QTest::newRow("wrong token") << QByteArrayList{"Bearer s3cr3t-T0keN"} << 401
+                                     << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("token as prefix") << QByteArrayList{"Bearer s3cr3t-T0ken2"} << 401
+                                         << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("other scheme") << QByteArrayList{"Basic s3cr3t-T0ken"} << 401
+                                      << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("scheme alone") << QByteArrayList{"Bearer"} << 401 << "Bearer error=\"invalid_token\""_ba;
+    }
+
+    void accessToken()
+    {
+        QFETCH(QByteArrayList, authorization);
+        QFETCH(int, status);
+        QFETCH(QByteArray, challenge);
+        // Nothing the server logs may show a token, right or wrong.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
+        const auto restore = qScopeGuard([previous]() { qInstallMessageHandler(previous); });
+
+        startServer({}, 50, u"s3cr3t-T0ken"_s);
+        TestHeaders list = headers();
+        for (const QByteArray &value : authorization)
+            list.append({"Authorization", value});
+        const std::optional<TestHttpResponse> response = post(initializeBody(u"2025-06-18"_s), list);
+        QVERIFY(response);
+        QCOMPARE(response->status, status);
+        QCOMPARE(response->header("www-authenticate"), challenge);
+        if (status == 401) {
+            QVERIFY(response->header("mcp-session-id").isEmpty());
+        }
+        for (const QString &message : std::as_const(logged))
+            QVERIFY2(!message.contains(u"s3cr3t"_s, Qt::CaseInsensitive), qPrintable(message));
     }
 
     void otherUsersAreRefused()
