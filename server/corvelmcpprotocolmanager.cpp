@@ -51,6 +51,9 @@ bool CorvelMcpProtocolManager::startServer(const QString &url)
         mUrlFromCommandLine = true;
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(url, QUrl::TolerantMode));
+        // The URL replaces the configured one; an access token the user asked for still holds.
+        const Desktop::ConfigPtr config = openConfig();
+        settings.setAccessToken(McpProtocolServerUtils::readSettings(config->cascade()).accessToken());
         setSettings(settings);
         if (!start()) {
             // Nothing can mend it: a reload leaves a URL from the command line alone.

@@ -978,6 +978,22 @@
         <source>One origin per line, such as https://client.example. Local origins are always accepted.</source>
         <translation>Ein Ursprung pro Zeile, zum Beispiel https://client.example. Lokale Ursprünge werden immer angenommen.</translation>
     </message>
+    <message>
+        <source>The token may hold only letters, digits and the characters - . _ ~ + / (and = at its end)</source>
+        <translation>Das Token darf nur Buchstaben, Ziffern und die Zeichen - . _ ~ + / enthalten (und = an seinem Ende)</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+    <message>
+        <source>Access &amp;token:</source>
+        <translation>Zugriffs&amp;token:</translation>
+    </message>
+    <message>
+        <source>When set, clients must send it as &quot;Authorization: Bearer &lt;token&gt;&quot;. corvelmcpprotocol --generate-token makes one.</source>
+        <translation>Wenn gesetzt, müssen Clients es als &quot;Authorization: Bearer &lt;token&gt;&quot; senden. corvelmcpprotocol --generate-token erzeugt eines.</translation>
+    </message>
 </context>
 <context>
     <name>MoveMailTool</name>
@@ -1695,6 +1711,19 @@
         <source>Url where server listens.</source>
         <comment>@info:shell</comment>
         <translation>URL, unter der der Server lauscht.</translation>
+    </message>
+    <message>
+        <source>Cannot write the access token to %1</source>
+        <translation>Das Zugriffstoken kann nicht nach %1 geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Cannot write the access token to %1: %2</source>
+        <translation>Das Zugriffstoken kann nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Make a new access token that clients must send, write it to a file only you can read and print that file&apos;s path.</source>
+        <comment>@info:shell</comment>
+        <translation>Ein neues Zugriffstoken erzeugen, das Clients senden müssen, es in eine nur für Sie lesbare Datei schreiben und deren Pfad ausgeben.</translation>
     </message>
 </context>
 </TS>

@@ -176,8 +176,10 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
             if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v')
                 continue;
             mPhase = Phase::Header;
-            mTimer.stop(); // the request deadline starts with the first byte
-            mTimer.start(mLimits.requestTimeout);
+            // The deadlines start with the first byte; the head's is the shorter one.
+            mRequestClock.start();
+            mTimer.stop();
+            mTimer.start(std::min(mLimits.headerTimeout, mLimits.requestTimeout));
         }
         ++mHeaderBytes;
         if (mHeaderBytes > mLimits.maxHeaderSize) {
@@ -216,8 +218,15 @@ void McpProtocolHttpConnection::headerComplete()
     mChunk = isChunked(mHeader) ? Chunk::Size : Chunk::None;
     mChunkDigits.clear();
     mHeader.clear();
-    if (length > mLimits.maxBodySize)
+    updateTimer();
+    if (length > mLimits.maxBodySize) {
         refuse(413, "Payload Too Large", u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
+        return;
+    }
+    // The rest of the request deadline is left for the body.
+    const auto spent = std::chrono::milliseconds(mRequestClock.elapsed());
+    mTimer.stop();
+    mTimer.start(std::max(std::chrono::milliseconds(0), mLimits.requestTimeout - spent));
 }
 
 qsizetype McpProtocolHttpConnection::scanChunks(QByteArrayView data, qsizetype i)
@@ -395,8 +404,24 @@ void McpProtocolHttpConnection::drain()
     mSocket->skip(mSocket->bytesAvailable());
 }
 
+bool McpProtocolHttpConnection::isAtWork() const
+{
+    return mPhase == Phase::Body || mBusy || !mQueue.isEmpty();
+}
+
+qint64 McpProtocolHttpConnection::restingMilliseconds() const
+{
+    if (mRefused)
+        return std::numeric_limits<qint64>::max(); // on its way out anyway
+    return mResting ? mRestClock.elapsed() : -1;
+}
+
 void McpProtocolHttpConnection::updateTimer()
 {
+    const bool resting = !isAtWork();
+    if (resting && !mResting)
+        mRestClock.start();
+    mResting = resting;
     if (mRefused)
         return;
     if (mPhase != Phase::Idle)
@@ -415,6 +440,11 @@ void McpProtocolHttpConnection::onTimeout()
         return;
     if (mRefused) {
         mSocket->abort();
+        return;
+    }
+    if (mPhase == Phase::Header && mLimits.headerTimeout < mLimits.requestTimeout) {
+        refuse(408, "Request Timeout",
+               u"The request header did not arrive within %1 ms"_s.arg(qint64(mLimits.headerTimeout.count())));
         return;
     }
     if (mPhase != Phase::Idle) {

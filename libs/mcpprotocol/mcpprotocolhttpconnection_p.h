@@ -3,6 +3,7 @@
 #include "mcpprotocolserverlimits.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -33,6 +34,11 @@ public:
     QTcpSocket *socket() const { return mSocket; }
     bool isRefused() const { return mRefused; }
 
+    // How long the connection has been without a request under way: idle, or still sending
+    // the head of one (a client that means it sends a head at once). -1 while it is at
+    // work: a body arriving, a response pending or queued.
+    qint64 restingMilliseconds() const;
+
     // The parser completed a request on this connection.
     void requestParsed();
 
@@ -62,6 +68,7 @@ private:
     // Follows the chunk framing of a chunked body from data[i]; returns where it stopped.
     qsizetype scanChunks(QByteArrayView data, qsizetype i);
     void sizeLineComplete();
+    bool isAtWork() const;
     void updateTimer();
     void onTimeout();
     void drain();
@@ -71,6 +78,9 @@ private:
     QPointer<QObject> mParser;
     McpProtocolServerLimits mLimits;
     QTimer mTimer;
+    QElapsedTimer mRequestClock; // from the first byte of the request under way
+    QElapsedTimer mRestClock; // from when the connection last came to rest
+    bool mResting = false;
 
     Phase mPhase = Phase::Idle;
     qint64 mHeaderBytes = 0;

@@ -152,13 +152,22 @@ void McpProtocolHttpReply::writeChunk(const QByteArray &data)
 {
     if (!writable())
         return;
-    mResponder->writeBody(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+    const QByteArray size = QByteArray::number(data.size(), 16);
+    // One buffer for the framing and the data: an answer may be megabytes.
+    QByteArray chunk;
+    chunk.reserve(size.size() + data.size() + 4);
+    chunk.append(size).append("\r\n").append(data).append("\r\n");
+    mResponder->writeBody(chunk);
 }
 
 void McpProtocolHttpReply::writeEvent(const QJsonObject &message)
 {
     // Compact JSON has no line breaks, so the message is one data line.
-    writeChunk("event: message\ndata: " + McpProtocolJsonRpc::serialize(message) + "\n\n");
+    constexpr QByteArrayView prefix = "event: message\ndata: ";
+    QByteArray event = McpProtocolJsonRpc::serialize(message);
+    event.reserve(prefix.size() + event.size() + 2);
+    event.prepend(prefix).append("\n\n");
+    writeChunk(event);
 }
 
 void McpProtocolHttpReply::settle()

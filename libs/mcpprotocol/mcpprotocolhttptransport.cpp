@@ -7,6 +7,7 @@
 #include "mcpprotocollogging_p.h"
 #include "mcpprotocoltcpserver_p.h"
 
+#include <QCryptographicHash>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,12 +20,41 @@ namespace JsonRpc = McpProtocolJsonRpc;
 
 McpProtocolHttpTransport::McpProtocolHttpTransport(McpProtocolRequestHandler *handler,
                                                    const McpProtocolServerLimits &limits,
-                                                   const QStringList &allowedOrigins, QObject *parent)
+                                                   const QStringList &allowedOrigins, const QString &accessToken,
+                                                   QObject *parent)
     : QAbstractHttpServer(parent)
     , mHandler(handler)
     , mLimits(limits)
 {
     setAllowedOrigins(allowedOrigins);
+    setAccessToken(accessToken);
+}
+
+void McpProtocolHttpTransport::setAccessToken(const QString &token)
+{
+    // Only a digest is kept: comparing digests takes the same time whatever the client
+    // sent, and the token itself stays out of this object.
+    mAccessTokenHash =
+        token.isEmpty() ? QByteArray() : QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256);
+}
+
+bool McpProtocolHttpTransport::isAuthorized(const QByteArray &authorization) const
+{
+    if (mAccessTokenHash.isEmpty())
+        return true;
+    // "Bearer" SP token; the scheme is case-insensitive.
+    const QByteArray value = authorization.trimmed();
+    constexpr QByteArrayView scheme = "bearer ";
+    if (value.size() <= scheme.size() ||
+        QByteArrayView(value).first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray presented =
+        QCryptographicHash::hash(value.mid(scheme.size()).trimmed(), QCryptographicHash::Sha256);
+    // Constant time: every byte is looked at, whichever differs first.
+    uchar difference = 0;
+    for (qsizetype i = 0; i < mAccessTokenHash.size(); ++i)
+        difference |= uchar(presented.at(i)) ^ uchar(mAccessTokenHash.at(i));
+    return difference == 0;
 }
 
 void McpProtocolHttpTransport::setAllowedOrigins(const QStringList &origins)
@@ -125,7 +155,8 @@ void McpProtocolHttpTransport::pause()
         listener->close();
 }
 
-bool McpProtocolHttpTransport::resume(const QStringList &allowedOrigins, QString *errorMessage)
+bool McpProtocolHttpTransport::resume(const QStringList &allowedOrigins, const QString &accessToken,
+                                      QString *errorMessage)
 {
     if (mShutDown || mListeners.isEmpty()) {
         if (errorMessage)
@@ -147,6 +178,7 @@ bool McpProtocolHttpTransport::resume(const QStringList &allowedOrigins, QString
         }
     }
     setAllowedOrigins(allowedOrigins);
+    setAccessToken(accessToken);
     mPaused = false;
     qCInfo(lcMcpProtocol).noquote() << "MCP server listening on" << mHost << "port" << port() << "path" << mPath;
     return true;
@@ -239,6 +271,15 @@ void McpProtocolHttpTransport::process(const Request &request, McpProtocolHttpRe
         !McpProtocolHttpPolicy::isAllowedOrigin(request.header("origin"), mAllowedOrigins)) {
         qCInfo(lcMcpProtocol) << "Refusing request from origin" << request.header("origin");
         reply->sendError(Status::Forbidden, JsonRpc::ServerError, u"Origin not allowed"_s);
+        return;
+    }
+    if (!isAuthorized(request.header("authorization"))) {
+        // The header's value is never logged: it may be a token that is nearly right.
+        qCInfo(lcMcpProtocol) << "Refusing a request without the access token";
+        reply->sendError(Status::Unauthorized, JsonRpc::ServerError, u"Unauthorized"_s,
+                         {{"WWW-Authenticate",
+                           request.headers.contains("authorization") ? QByteArray("Bearer error=\"invalid_token\"")
+                                                                     : QByteArray("Bearer")}});
         return;
     }
     if (mPaused) {

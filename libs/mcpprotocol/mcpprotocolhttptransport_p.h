@@ -25,9 +25,10 @@ class McpProtocolHttpTransport : public QAbstractHttpServer
 {
     Q_OBJECT
 public:
-    // `allowedOrigins`: origins accepted besides the loopback ones, as configured.
+    // `allowedOrigins`: origins accepted besides the loopback ones, as configured;
+    // `accessToken`: when not empty, the bearer token every request must carry.
     McpProtocolHttpTransport(McpProtocolRequestHandler *handler, const McpProtocolServerLimits &limits,
-                             const QStringList &allowedOrigins, QObject *parent = nullptr);
+                             const QStringList &allowedOrigins, const QString &accessToken, QObject *parent = nullptr);
     ~McpProtocolHttpTransport() override;
 
     // Listens at `url`: scheme http, an IP address or "localhost" (both loopback families)
@@ -44,9 +45,9 @@ public:
     // does not cut clients off: responses under way go on, and new requests on them are
     // answered 503 until resume(). An idle connection still closes after the idle time.
     void pause();
-    // Listens again at the same URL, now accepting `allowedOrigins`; false with the reason
-    // when the port cannot be bound again.
-    bool resume(const QStringList &allowedOrigins, QString *errorMessage);
+    // Listens again at the same URL, now accepting `allowedOrigins` and `accessToken`; false
+    // with the reason when the port cannot be bound again.
+    bool resume(const QStringList &allowedOrigins, const QString &accessToken, QString *errorMessage);
 
     // Stops listening and lets the connections go: idle ones are closed at once, one with a
     // response under way once that response is written (no further request on it is
@@ -74,6 +75,8 @@ private:
     };
 
     void setAllowedOrigins(const QStringList &origins);
+    void setAccessToken(const QString &token);
+    bool isAuthorized(const QByteArray &authorization) const;
     bool bindAll(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage);
     void checkDrained();
     void process(const Request &request, McpProtocolHttpReply *reply);
@@ -84,6 +87,8 @@ private:
     McpProtocolServerLimits mLimits;
     // Normalized origins accepted besides the loopback ones.
     QStringList mAllowedOrigins;
+    // SHA-256 of the access token; empty when none is asked for.
+    QByteArray mAccessTokenHash;
     QUrl mUrl;
     // The endpoint's path, and the URL's host, accepted in Host besides the loopback names.
     QString mPath;

@@ -10,6 +10,10 @@
 
 #include <QJsonArray>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 namespace JsonRpc = McpProtocolJsonRpc;
 using JsonRpc::Kind;
@@ -39,6 +43,12 @@ std::optional<qsizetype> decodeCursor(const QString &cursor)
     return offset;
 }
 
+// An answer of this many characters or more is followed by a trim of the heap.
+constexpr qsizetype sLargeAnswer = 1024 * 1024;
+// After the tool's own objects, whose deletion is deferred, are gone; calls that come in a
+// row are trimmed after once.
+constexpr std::chrono::milliseconds sTrimDelay{250};
+
 QJsonObject callResult(const QString &text, bool isError)
 {
     return QJsonObject{
@@ -52,6 +62,17 @@ McpProtocolServer::McpProtocolServer(const McpProtocolServerProtocolManager *man
     : QObject(parent)
     , mManager(manager)
 {
+    mTrimTimer.setSingleShot(true);
+    mTrimTimer.setInterval(sTrimDelay);
+    connect(&mTrimTimer, &QTimer::timeout, this, []() {
+#if defined(__GLIBC__)
+        // A large answer leaves hundreds of megabytes of freed heap behind (the tool's
+        // data, the text, its JSON and HTTP forms); the allocator keeps it for reuse
+        // unless asked to give it back. A desktop service that mostly idles should not
+        // hold on to it.
+        malloc_trim(0);
+#endif
+    });
     mRequestHandlers = {
         {u"initialize"_s, &McpProtocolServer::initialize},
         {u"ping"_s, &McpProtocolServer::ping},
@@ -221,8 +242,7 @@ std::optional<QJsonObject> McpProtocolServer::initialize(Context &context, const
     const QString version = McpProtocolVersion::negotiate(requested.toString());
     McpProtocolSession *session = mSessions.create(version);
     if (!session) {
-        context.exchange->fail(
-            {ErrorKind::Unavailable, JsonRpc::ServerError, u"Too many sessions with calls in flight"_s});
+        context.exchange->fail({ErrorKind::Unavailable, JsonRpc::ServerError, u"Too many sessions at work"_s});
         return std::nullopt;
     }
     context.exchange->setSessionId(session->id());
@@ -356,6 +376,8 @@ void McpProtocolServer::finishCall(const QString &key, const QString &text, bool
     if (pending.exchange)
         pending.exchange->respond(JsonRpc::result(pending.id, callResult(text, isError)));
     pending.call->deleteLater();
+    if (text.size() >= sLargeAnswer)
+        mTrimTimer.start();
 }
 
 void McpProtocolServer::cancelCall(const QString &key)

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <optional>
 
@@ -92,4 +93,6 @@ private:
     QHash<QString, PendingCall> mPendingCalls;
     QHash<QString, McpProtocolServerTool *> mToolsByName;
     qsizetype mIndexedTools = 0;
+    // Gives freed memory back to the system once a large answer and what built it are gone.
+    QTimer mTrimTimer;
 };

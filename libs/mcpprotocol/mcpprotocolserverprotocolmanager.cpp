@@ -114,10 +114,11 @@ bool McpProtocolServerProtocolManager::start()
         // go on; a URL that asks for any port (0) is never the same.
         const QUrl wanted = endpointUrl(mSettings.serverUrl());
         if (mTransport && mTransport->url() == wanted && mTransport->limits() == mLimits)
-            ok = mTransport->resume(mSettings.allowedOrigins(), &error);
+            ok = mTransport->resume(mSettings.allowedOrigins(), mSettings.accessToken(), &error);
         if (!ok) {
             retireTransport();
-            auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(), this);
+            auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(),
+                                                           mSettings.accessToken(), this);
             ok = transport->listen(mSettings.serverUrl(), &error);
             if (ok)
                 mTransport = transport;

@@ -1,9 +1,15 @@
 #include "mcpprotocolserverutils.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QSettings>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +20,7 @@ namespace
 const QString sGroup = u"McpServer"_s;
 const QString sServerUrlKey = u"McpServer/ServerUrl"_s;
 const QString sAllowedOriginsKey = u"McpServer/AllowedOrigins"_s;
+const QString sAccessTokenKey = u"McpServer/AccessToken"_s;
 
 // The first file of the cascade that has the key decides, even when its value is empty:
 // an emptied list in the user's file must win over the defaults.
@@ -45,6 +52,8 @@ McpProtocolSettings McpProtocolServerUtils::readSettings(const QList<QSettings *
         }
         settings.setAllowedOrigins(origins);
     }
+    if (QSettings *source = firstWith(configuration, sAccessTokenKey))
+        settings.setAccessToken(source->value(sAccessTokenKey).toString().trimmed());
     return settings;
 }
 
@@ -70,5 +79,31 @@ void McpProtocolServerUtils::saveSettings(QSettings &configuration, const McpPro
     configuration.setValue(u"ServerUrl"_s, settings.serverUrl().toString());
     configuration.setValue(u"AllowedOrigins"_s, settings.allowedOrigins());
     configuration.endGroup();
+    saveAccessToken(configuration, settings.accessToken());
+}
+
+void McpProtocolServerUtils::saveAccessToken(QSettings &configuration, const QString &token)
+{
+    if (!token.isEmpty() && configuration.format() != QSettings::NativeFormat) {
+        // The token must not be readable by others for a moment either: the file is made
+        // private before it gets the token (the settings' atomic save keeps the mode).
+        const QString fileName = configuration.fileName();
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        QFile file(fileName);
+        if (!file.exists())
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Stored empty rather than removed: an emptied token in the user's file must win over
+    // one in the defaults.
+    configuration.setValue(sAccessTokenKey, token);
     configuration.sync();
+}
+
+QString McpProtocolServerUtils::generateAccessToken()
+{
+    std::array<quint32, 8> words;
+    QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
+    const QByteArray bytes(reinterpret_cast<const char *>(words.data()), qsizetype(sizeof(words)));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }

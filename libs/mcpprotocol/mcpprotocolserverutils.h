@@ -20,6 +20,14 @@ void loadSettings(const QList<QSettings *> &configuration, QObject *context,
 // Synchronous variant of loadSettings, for widgets and tests.
 McpProtocolSettings readSettings(const QList<QSettings *> &configuration);
 
-// Writes the settings so that loadSettings finds them again, and syncs the file.
+// Writes the settings so that loadSettings finds them again, and syncs the file. A file
+// that holds an access token is made readable by its owner only.
 void saveSettings(QSettings &configuration, const McpProtocolSettings &settings);
+
+// Writes the access token alone (empty: none), like saveSettings.
+void saveAccessToken(QSettings &configuration, const QString &token);
+
+// A new access token: 256 bits from the operating system's cryptographic source, as
+// unpadded base64url.
+QString generateAccessToken();
 } // namespace McpProtocolServerUtils

@@ -26,6 +26,7 @@ qint64 McpProtocolSession::idleMilliseconds() const
 void McpProtocolSession::callStarted()
 {
     ++mPendingCalls;
+    mLastCall.start();
 }
 
 void McpProtocolSession::callEnded()

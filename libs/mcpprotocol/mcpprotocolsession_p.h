@@ -28,11 +28,14 @@ public:
     void callStarted();
     void callEnded();
     int pendingCalls() const { return mPendingCalls; }
+    // Whether a tool call started within the last `window` milliseconds.
+    bool hadCallWithin(qint64 window) const { return mLastCall.isValid() && !mLastCall.hasExpired(window); }
 
 private:
     QByteArray mId;
     QString mProtocolVersion;
     QElapsedTimer mLastUse;
+    QElapsedTimer mLastCall; // invalid until the first call
     quint64 mUseStamp = 0;
     int mPendingCalls = 0;
 };

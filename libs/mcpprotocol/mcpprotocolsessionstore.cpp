@@ -41,10 +41,9 @@ QByteArray McpProtocolSessionStore::generateId()
 McpProtocolSession *McpProtocolSessionStore::create(const QString &protocolVersion)
 {
     if (mSessions.size() >= mLimits.maxSessions) {
-        McpProtocolSession *victim = leastRecentlyUsedIdle();
+        McpProtocolSession *victim = leastRecentlyUsedAtRest();
         if (!victim) {
-            qCWarning(lcMcpProtocol) << "Refusing a new session: all" << mSessions.size()
-                                     << "sessions have calls in flight";
+            qCWarning(lcMcpProtocol) << "Refusing a new session: all" << mSessions.size() << "sessions are at work";
             return nullptr;
         }
         qCInfo(lcMcpProtocol) << "Session limit reached, ending the least recently used session";
@@ -94,11 +93,14 @@ void McpProtocolSessionStore::expireIdle()
     }
 }
 
-McpProtocolSession *McpProtocolSessionStore::leastRecentlyUsedIdle() const
+McpProtocolSession *McpProtocolSessionStore::leastRecentlyUsedAtRest() const
 {
+    // A client that works with the server must not lose its session to whoever opens new
+    // ones; only sessions that have not called a tool for a while make room.
+    const qint64 window = mLimits.sessionWorkingTime.count();
     McpProtocolSession *oldest = nullptr;
     for (McpProtocolSession *session : mSessions) {
-        if (session->pendingCalls() > 0)
+        if (session->pendingCalls() > 0 || session->hadCallWithin(window))
             continue;
         if (!oldest || session->useStamp() < oldest->useStamp())
             oldest = session;

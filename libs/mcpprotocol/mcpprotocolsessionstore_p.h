@@ -20,7 +20,8 @@ public:
 
     void setLimits(const McpProtocolServerLimits &limits);
 
-    // A new session, or nullptr when the store is full of sessions with calls in flight.
+    // A new session, or nullptr when the store is full of sessions at work (see
+    // McpProtocolServerLimits).
     McpProtocolSession *create(const QString &protocolVersion);
     McpProtocolSession *find(const QByteArray &id) const;
     // Ends the session: sessionEnding is emitted, then the session is deleted later.
@@ -37,7 +38,7 @@ Q_SIGNALS:
 
 private:
     void expireIdle();
-    McpProtocolSession *leastRecentlyUsedIdle() const;
+    McpProtocolSession *leastRecentlyUsedAtRest() const;
 
     McpProtocolServerLimits mLimits;
     QHash<QByteArray, McpProtocolSession *> mSessions;

@@ -17,6 +17,13 @@ public:
     QStringList allowedOrigins() const { return mAllowedOrigins; }
     void setAllowedOrigins(const QStringList &origins) { mAllowedOrigins = origins; }
 
+    // When not empty, every request must carry "Authorization: Bearer <token>".
+    QString accessToken() const { return mAccessToken; }
+    void setAccessToken(const QString &token) { mAccessToken = token; }
+    // Whether the token can be sent in an Authorization header as it is: the characters of
+    // an OAuth bearer token (letters, digits and - . _ ~ + /, then '=' only at the end).
+    static bool isValidAccessToken(const QString &token);
+
     static QUrl defaultServerUrl();
     static constexpr quint16 DefaultPort = 6281;
 
@@ -25,4 +32,5 @@ public:
 private:
     QUrl mServerUrl;
     QStringList mAllowedOrigins;
+    QString mAccessToken;
 };

@@ -2,11 +2,13 @@
 
 #include "mcpprotocolserverlimits.h"
 
+#include <QHash>
 #include <QTcpServer>
 
 // The listening socket under the HTTP server. Each accepted connection gets its
-// McpProtocolHttpConnection watcher before the HTTP server sees it; connections beyond the
-// limit are answered 503 and closed.
+// McpProtocolHttpConnection watcher before the HTTP server sees it. At the limit, a new
+// connection takes the place of the one that has rested longest (see
+// McpProtocolServerLimits); when all are at work it is answered 503 and closed.
 class McpProtocolTcpServer : public QTcpServer
 {
     Q_OBJECT
@@ -27,6 +29,12 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    // Closes the connection that has rested longest; false when every one is at work.
+    bool evictRestingConnection();
+    void release(QTcpSocket *socket);
+
     McpProtocolServerLimits mLimits;
+    // The open connections counted against the limit, with the hook that releases each.
+    QHash<QTcpSocket *, QMetaObject::Connection> mCounted;
     int mConnections = 0;
 };

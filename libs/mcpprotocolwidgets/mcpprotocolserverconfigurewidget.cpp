@@ -96,6 +96,16 @@ QString allowedOriginsProblem(const QString &text)
     return QString();
 }
 
+QString accessTokenProblem(const QString &input)
+{
+    const QString token = input.trimmed();
+    if (token.isEmpty() || McpProtocolSettings::isValidAccessToken(token)) {
+        return QString();
+    }
+    return McpProtocolServerConfigureWidget::tr(
+        "The token may hold only letters, digits and the characters - . _ ~ + / (and = at its end)");
+}
+
 void showProblem(QLabel *label, const QString &problem)
 {
     label->setText(problem);
@@ -145,7 +155,29 @@ McpProtocolServerConfigureWidget::McpProtocolServerConfigureWidget(QWidget *pare
     originsHint->setEnabled(false);
     layout->addRow(QString(), originsHint);
 
-    for (QLabel *problem : {mServerUrlProblem, mAllowedOriginsProblem}) {
+    mAccessToken = new QLineEdit(this);
+    mAccessToken->setObjectName(u"accessToken"_s);
+    // Shown while it is typed, hidden once the field is left: it is a password.
+    mAccessToken->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    mAccessToken->setPlaceholderText(tr("None"));
+    mAccessToken->setClearButtonEnabled(true);
+    auto *accessTokenLabel = new QLabel(tr("Access &token:"), this);
+    accessTokenLabel->setBuddy(mAccessToken);
+    layout->addRow(accessTokenLabel, mAccessToken);
+
+    mAccessTokenProblem = new QLabel(this);
+    mAccessTokenProblem->setObjectName(u"accessTokenProblem"_s);
+    layout->addRow(QString(), mAccessTokenProblem);
+
+    auto *tokenHint = new QLabel(tr("When set, clients must send it as \"Authorization: Bearer <token>\". "
+                                    "corvelmcpprotocol --generate-token makes one."),
+                                 this);
+    tokenHint->setTextFormat(Qt::PlainText);
+    tokenHint->setWordWrap(true);
+    tokenHint->setEnabled(false);
+    layout->addRow(QString(), tokenHint);
+
+    for (QLabel *problem : {mServerUrlProblem, mAllowedOriginsProblem, mAccessTokenProblem}) {
         // The texts quote what the user typed: never read them as markup.
         problem->setTextFormat(Qt::PlainText);
         problem->setWordWrap(true);
@@ -154,10 +186,12 @@ McpProtocolServerConfigureWidget::McpProtocolServerConfigureWidget(QWidget *pare
         problem->setPalette(palette);
     }
 
-    connect(mServerUrl, &QLineEdit::textEdited, this, [this] {
-        updateProblems();
-        Q_EMIT settingsChanged();
-    });
+    for (QLineEdit *field : {mServerUrl, mAccessToken}) {
+        connect(field, &QLineEdit::textEdited, this, [this] {
+            updateProblems();
+            Q_EMIT settingsChanged();
+        });
+    }
     // QPlainTextEdit has no signal for the user's edits alone; setSettings() holds the flag.
     connect(mAllowedOrigins, &QPlainTextEdit::textChanged, this, [this] {
         updateProblems();
@@ -176,6 +210,7 @@ void McpProtocolServerConfigureWidget::setSettings(const McpProtocolSettings &se
     mSettingFields = true;
     mServerUrl->setText(settings.serverUrl().toString());
     mAllowedOrigins->setPlainText(settings.allowedOrigins().join(u'\n'));
+    mAccessToken->setText(settings.accessToken());
     mSettingFields = false;
     updateProblems();
 }
@@ -186,6 +221,7 @@ McpProtocolSettings McpProtocolServerConfigureWidget::settings() const
     // Parsed the way the server parses the stored text.
     settings.setServerUrl(QUrl(mServerUrl->text().trimmed(), QUrl::TolerantMode));
     settings.setAllowedOrigins(originLines(mAllowedOrigins->toPlainText()));
+    settings.setAccessToken(mAccessToken->text().trimmed());
     return settings;
 }
 
@@ -193,4 +229,5 @@ void McpProtocolServerConfigureWidget::updateProblems()
 {
     showProblem(mServerUrlProblem, serverUrlProblem(mServerUrl->text()));
     showProblem(mAllowedOriginsProblem, allowedOriginsProblem(mAllowedOrigins->toPlainText()));
+    showProblem(mAccessTokenProblem, accessTokenProblem(mAccessToken->text()));
 }

@@ -8,9 +8,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-// Edits every field of McpProtocolSettings: the URL the server listens at and the origins
-// it accepts besides the loopback ones. A field that holds something the server cannot use
-// shows why beneath it while it stays so.
+// Edits every field of McpProtocolSettings: the URL the server listens at, the origins it
+// accepts besides the loopback ones and the access token clients must send. A field that holds something the server
+// cannot use shows why beneath it while it stays so.
 class McpProtocolServerConfigureWidget : public QWidget
 {
     Q_OBJECT
@@ -35,5 +35,7 @@ private:
     QLabel *mServerUrlProblem = nullptr;
     QPlainTextEdit *mAllowedOrigins = nullptr;
     QLabel *mAllowedOriginsProblem = nullptr;
+    QLineEdit *mAccessToken = nullptr;
+    QLabel *mAccessTokenProblem = nullptr;
     bool mSettingFields = false;
 };

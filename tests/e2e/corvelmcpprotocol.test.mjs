@@ -1,7 +1,7 @@
 // The real program, started as a user or the settings module would start it, on a private
 // session bus with empty XDG directories, driven by the official SDK client.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
@@ -205,5 +205,35 @@ describe('corvelmcpprotocol', { skip }, () => {
         await assert.rejects(waitForPort(secondPort, { timeout: 200 }), /timed out/);
         const client = await sandbox.connect(first.url);
         assertServerIdentity(client);
+    });
+    test('--generate-token makes the server ask every client for the token', { timeout }, async (t) => {
+        const sandbox = await Sandbox.create(t);
+        const generator = sandbox.spawn(binary('corvelmcpprotocol'), ['--generate-token'], {
+            name: 'corvelmcpprotocol --generate-token',
+        });
+        assert.deepEqual(await generator.waitForExit(), { code: 0, signal: null }, generator.describe());
+        const tokenFile = generator.stdout.trim();
+        assert.equal(statSync(tokenFile).mode & 0o777, 0o600, 'the token file is the user\'s alone');
+        const token = readFileSync(tokenFile, 'utf8').trim();
+        assert.match(token, /^[A-Za-z0-9_-]{43}$/);
+        assert.ok(!generator.stdout.includes(token) && !generator.stderr.includes(token), 'the token is not printed');
+        const configFile = join(sandbox.dirs.config, 'corvelmcpprotocolrc');
+        assert.equal(statSync(configFile).mode & 0o077, 0, 'the configuration holding it is private');
+
+        const server = await sandbox.startServer();
+        await assert.rejects(sandbox.connect(server.url), /401|Unauthorized/);
+        await assert.rejects(
+            sandbox.connect(server.url, {
+                transportOptions: { requestInit: { headers: { Authorization: `Bearer ${token.slice(1)}x` } } },
+            }),
+            /401|Unauthorized/,
+        );
+        const client = await sandbox.connect(server.url, {
+            transportOptions: { requestInit: { headers: { Authorization: `Bearer ${token}` } } },
+        });
+        assertServerIdentity(client);
+        const { tools } = await client.listTools();
+        assert.ok(tools.length > 0);
+        assert.ok(!server.stderr.includes(token) && !server.stdout.includes(token), 'the token is not logged');
     });
 });

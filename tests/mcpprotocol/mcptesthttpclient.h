@@ -37,6 +37,12 @@ public:
     explicit TestHttpClient(quint16 port, QObject *parent = nullptr);
 
     bool isConnected() const { return mSocket.state() == QAbstractSocket::ConnectedState; }
+    // Still on its way: neither connected nor closed yet.
+    bool isConnecting() const
+    {
+        return mSocket.state() == QAbstractSocket::HostLookupState ||
+            mSocket.state() == QAbstractSocket::ConnectingState;
+    }
     void send(const QByteArray &bytes);
     void abort() { mSocket.abort(); }
 

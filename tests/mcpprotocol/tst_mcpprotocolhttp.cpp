@@ -12,10 +12,20 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
+
+#include <testprocess.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +85,7 @@ private:
     HeldTool *mHeld = nullptr;
     quint16 mPort = 0;
 
-    void startServer(const McpProtocolServerLimits &limits = {}, int pageSize = 50)
+    void startServer(const McpProtocolServerLimits &limits = {}, int pageSize = 50, const QString &accessToken = {})
     {
         delete mManager;
         mManager =
@@ -96,6 +106,7 @@ private:
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(u"http://127.0.0.1:0/mcp"_s));
         settings.setAllowedOrigins({u"https://app.example"_s});
+        settings.setAccessToken(accessToken);
         mManager->setSettings(settings);
         mManager->setLimits(limits);
         QVERIFY(mManager->start());
@@ -812,24 +823,112 @@ private Q_SLOTS:
         QVERIFY(client.waitClosed());
     }
 
+    void headHasItsOwnDeadline()
+    {
+        McpProtocolServerLimits limits;
+        limits.headerTimeout = std::chrono::milliseconds(300);
+        limits.requestTimeout = std::chrono::seconds(60);
+        startServer(limits);
+        const QByteArray session = openSession();
+        TestHttpClient slowHead(mPort);
+        slowHead.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QVERIFY(slowHead.waitClosed());
+        const std::optional<TestHttpResponse> refused = slowHead.next(0);
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 408);
+        QVERIFY(refused->object().value(u"error"_s)[u"message"_s].toString().contains(u"header"_s));
+
+        // A body has the rest of the request's time, beyond the head's deadline.
+        const QByteArray request = TestHttpClient::request("POST", "/mcp", headers(session), rpc(1, u"ping"_s));
+        TestHttpClient slowBody(mPort);
+        slowBody.send(request.chopped(5));
+        QTest::qWait(600);
+        QVERIFY(slowBody.isConnected());
+        slowBody.send(request.right(5));
+        const std::optional<TestHttpResponse> answered = slowBody.next();
+        QVERIFY(answered);
+        QCOMPARE(answered->status, 200);
+    }
+
     void connectionLimit()
     {
         McpProtocolServerLimits limits;
         limits.maxConnections = 2;
         startServer(limits);
-        TestHttpClient first(mPort);
-        TestHttpClient second(mPort);
-        QTRY_VERIFY(first.isConnected() && second.isConnected());
-        const QByteArray ping = TestHttpClient::request("POST", "/mcp", headers(), initializeBody(u"2025-06-18"_s));
-        first.send(ping);
-        QCOMPARE(first.next()->status, 200);
+        TestHttpClient idle(mPort);
+        idle.send(TestHttpClient::request("POST", "/mcp", headers(), initializeBody(u"2025-06-18"_s)));
+        const std::optional<TestHttpResponse> initialized = idle.next();
+        QVERIFY(initialized);
+        const QByteArray session = initialized->header("mcp-session-id");
+        TestHttpClient working(mPort);
+        working.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 1);
+
+        // Full: the idle connection makes room.
+        const QByteArray ping = TestHttpClient::request("POST", "/mcp", headers(session), rpc(2, u"ping"_s));
         TestHttpClient third(mPort);
         third.send(ping);
-        const std::optional<TestHttpResponse> refused = third.next();
+        QCOMPARE(third.next()->status, 200);
+        QVERIFY(idle.waitClosed());
+
+        // Full of connections at work: refused.
+        third.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(3, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 2);
+        TestHttpClient fourth(mPort);
+        fourth.send(ping);
+        const std::optional<TestHttpResponse> refused = fourth.next();
         QVERIFY(refused);
         QCOMPARE(refused->status, 503);
-        second.send(ping);
-        QCOMPARE(second.next()->status, 200);
+        QVERIFY(working.isConnected() && third.isConnected());
+        mHeld->calls.first()->finishWithText(u"done"_s, false);
+        const std::optional<TestHttpResponse> done = working.next();
+        QVERIFY(done);
+        QCOMPARE(done->status, 200);
+    }
+
+    // Many held connections, idle or sending a head that never ends, leave a client that
+    // comes later served; none of them is cut by a timeout here.
+    void heldConnectionsLeaveRealClientServed_data()
+    {
+        QTest::addColumn<QByteArray>("held");
+        QTest::newRow("idle") << QByteArray();
+        QTest::newRow("endless heads") << "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "_ba;
+    }
+
+    void heldConnectionsLeaveRealClientServed()
+    {
+        QFETCH(QByteArray, held);
+        McpProtocolServerLimits limits;
+        limits.idleTimeout = std::chrono::minutes(5);
+        limits.headerTimeout = std::chrono::minutes(5);
+        limits.requestTimeout = std::chrono::minutes(5);
+        startServer(limits);
+        const QByteArray session = openSession();
+        // In batches below the kernel's queue of connections not yet accepted, so that the
+        // server has taken every one of them before the client comes.
+        std::vector<std::unique_ptr<TestHttpClient>> holders;
+        for (int batch = 0; batch < 8; ++batch) {
+            for (int i = 0; i < 25; ++i) {
+                holders.push_back(std::make_unique<TestHttpClient>(mPort));
+                if (!held.isEmpty())
+                    holders.back()->send(held);
+            }
+            // Connected (the oldest may be closed again by now, to make room for newer ones).
+            QTRY_VERIFY_WITH_TIMEOUT(std::none_of(holders.cbegin(), holders.cend(),
+                                                  [](const auto &holder) { return holder->isConnecting(); }),
+                                     90000);
+        }
+        TestHttpClient client(mPort);
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"echo"_s)));
+        const std::optional<TestHttpResponse> response = client.next();
+        QVERIFY(response);
+        QCOMPARE(response->status, 200);
+        // The oldest holders made room; the limit still holds.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::count_if(holders.cbegin(), holders.cend(), [](const auto &holder) { return holder->isConnected(); }) <
+                limits.maxConnections,
+            90000);
+        QVERIFY(!holders.front()->isConnected());
     }
 
     void sessionLimit()
@@ -979,6 +1078,93 @@ private Q_SLOTS:
         mManager = nullptr;
         QCOMPARE(cancelled, 1);
         QVERIFY(caller.waitClosed());
+    }
+
+    void accessToken_data()
+    {
+        QTest::addColumn<QByteArrayList>("authorization"); // empty: none sent
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("challenge");
+        QTest::newRow("none") << QByteArrayList() << 401 << "Bearer"_ba;
+        QTest::newRow("right token") << QByteArrayList{"Bearer s3cr3t-T0ken"} << 200 << QByteArray();
+        QTest::newRow("scheme in lower case") << QByteArrayList{"bearer s3cr3t-T0ken"} << 200 << QByteArray();
+        QTest::newRow("wrong token") << QByteArrayList{"Bearer s3cr3t-T0keN"} << 401
+                                     << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("token as prefix") << QByteArrayList{"Bearer s3cr3t-T0ken2"} << 401
+                                         << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("other scheme") << QByteArrayList{"Basic s3cr3t-T0ken"} << 401
+                                      << "Bearer error=\"invalid_token\""_ba;
+        QTest::newRow("scheme alone") << QByteArrayList{"Bearer"} << 401 << "Bearer error=\"invalid_token\""_ba;
+    }
+
+    void accessToken()
+    {
+        QFETCH(QByteArrayList, authorization);
+        QFETCH(int, status);
+        QFETCH(QByteArray, challenge);
+        // Nothing the server logs may show a token, right or wrong.
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
+        const auto restore = qScopeGuard([previous]() { qInstallMessageHandler(previous); });
+
+        startServer({}, 50, u"s3cr3t-T0ken"_s);
+        TestHeaders list = headers();
+        for (const QByteArray &value : authorization)
+            list.append({"Authorization", value});
+        const std::optional<TestHttpResponse> response = post(initializeBody(u"2025-06-18"_s), list);
+        QVERIFY(response);
+        QCOMPARE(response->status, status);
+        QCOMPARE(response->header("www-authenticate"), challenge);
+        if (status == 401) {
+            QVERIFY(response->header("mcp-session-id").isEmpty());
+        }
+        for (const QString &message : std::as_const(logged))
+            QVERIFY2(!message.contains(u"s3cr3t"_s, Qt::CaseInsensitive), qPrintable(message));
+    }
+
+    void otherUsersAreRefused()
+    {
+        if (geteuid() != 0)
+            QSKIP("Needs root to run a client as another user");
+        const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+        const QString bash = QStandardPaths::findExecutable(u"bash"_s);
+        if (setpriv.isEmpty() || bash.isEmpty())
+            QSKIP("Needs setpriv and bash");
+        startServer();
+        // A client of its own: it says when it is connected, sends an initialize and prints
+        // whatever comes back until the server closes the connection.
+        const QByteArray request = TestHttpClient::request(
+            "POST", "/mcp", headers() + TestHeaders{{"Connection", "close"}}, initializeBody(u"2025-06-18"_s));
+        const QString script = u"exec 3<>/dev/tcp/127.0.0.1/%1 || exit 9; echo connected; "
+                               "printf '%s' \"$REQUEST\" >&3; cat <&3 2>/dev/null; exit 0"_s.arg(mPort);
+        const auto run = [&](const QStringList &prefix) {
+            QProcess client;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"REQUEST"_s, QString::fromLatin1(request));
+            client.setProcessEnvironment(environment);
+            // The server lives on this thread: the event loop has to run while the client waits.
+            const QStringList arguments = prefix + QStringList{bash, u"-c"_s, script};
+            client.start(arguments.first(), arguments.mid(1));
+            [&]() { QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 3 * TestProcess::TimeoutMs); }();
+            return std::make_pair(client.exitCode(), client.readAllStandardOutput());
+        };
+
+        const auto [otherStatus, otherOutput] =
+            run({setpriv, u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(otherStatus, 0);
+        // Connected, then closed without a byte of an answer.
+        QCOMPARE(otherOutput, "connected\n"_ba);
+
+        const auto [ownStatus, ownOutput] = run({});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ownStatus, 0);
+        QVERIFY2(ownOutput.startsWith("connected\nHTTP/1.1 200"), ownOutput.constData());
+        QVERIFY(ownOutput.contains("\"protocolVersion\":\"2025-06-18\""));
     }
 
     void localhostServesBothFamilies()

@@ -56,6 +56,41 @@ private Q_SLOTS:
         QCOMPARE(store.count(), 3);
     }
 
+    // New sessions never end one that works with the server, even when it is the least
+    // recently used: they are refused instead, until it has not called a tool for a while.
+    void workingSessionsAreNotEvicted()
+    {
+        McpProtocolServerLimits limits;
+        limits.maxSessions = 2;
+        limits.sessionWorkingTime = std::chrono::milliseconds(300);
+        McpProtocolSessionStore store;
+        store.setLimits(limits);
+        McpProtocolSession *worker = store.create(u"2025-06-18"_s);
+        worker->callStarted();
+        worker->callEnded();
+        McpProtocolSession *other = store.create(u"2025-06-18"_s);
+        const QByteArray otherId = other->id();
+        other->touch(); // the worker is now the least recently used
+
+        // Room is made among the sessions at rest only.
+        McpProtocolSession *newcomer = store.create(u"2025-06-18"_s);
+        QVERIFY(newcomer);
+        QVERIFY(!store.find(otherId));
+        QCOMPARE(store.find(worker->id()), worker);
+
+        // Two sessions that called a tool just now: none makes room.
+        newcomer->callStarted();
+        newcomer->callEnded();
+        QVERIFY(!store.create(u"2025-06-18"_s));
+        QCOMPARE(store.count(), 2);
+
+        // Once their calls are long enough ago, they are at rest again.
+        const QByteArray workerId = worker->id();
+        McpProtocolSession *later = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((later = store.create(u"2025-06-18"_s)) != nullptr, 30000);
+        QVERIFY(!store.find(workerId));
+    }
+
     void idleSessionsExpire()
     {
         McpProtocolServerLimits limits;

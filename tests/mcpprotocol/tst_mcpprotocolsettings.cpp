@@ -4,6 +4,8 @@
 #include <mcpprotocol/mcpprotocolsettings.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,25 +46,45 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QStringList>("origins");
+        QTest::addColumn<QString>("token");
         QTest::newRow("several origins") << u"http://127.0.0.1:7000/other"_s
-                                         << QStringList{u"https://a.example"_s, u"http://b.example:8080"_s};
-        QTest::newRow("one origin") << u"http://[::1]:6281/mcp"_s << QStringList{u"https://a.example"_s};
-        QTest::newRow("no origins") << u"http://localhost:1/x"_s << QStringList();
+                                         << QStringList{u"https://a.example"_s, u"http://b.example:8080"_s}
+                                         << QString();
+        QTest::newRow("one origin, a token") << u"http://[::1]:6281/mcp"_s << QStringList{u"https://a.example"_s}
+                                             << McpProtocolServerUtils::generateAccessToken();
+        QTest::newRow("no origins") << u"http://localhost:1/x"_s << QStringList() << QString();
     }
 
     void roundTripThroughTheFile()
     {
         QFETCH(QString, url);
         QFETCH(QStringList, origins);
+        QFETCH(QString, token);
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(url));
         settings.setAllowedOrigins(origins);
+        settings.setAccessToken(token);
         McpProtocolServerUtils::saveSettings(*mUser, settings);
         // A fresh reader sees what reached the disk.
         QSettings reread(mDir.filePath(u"user.rc"_s), QSettings::IniFormat);
         QCOMPARE(McpProtocolServerUtils::readSettings({&reread}), settings);
         // The keys live in a group of their own.
         QCOMPARE(reread.childGroups(), QStringList{u"McpServer"_s});
+        // A file with a token is its owner's alone.
+        const QFile::Permissions permissions = QFileInfo(mDir.filePath(u"user.rc"_s)).permissions();
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        if (!token.isEmpty())
+            QCOMPARE(permissions & others, QFile::Permissions());
+    }
+
+    void generatedTokensAreLongRandomAndSendable()
+    {
+        const QString first = McpProtocolServerUtils::generateAccessToken();
+        const QString second = McpProtocolServerUtils::generateAccessToken();
+        QCOMPARE(first.size(), 43); // 256 bits in unpadded base64url
+        QVERIFY(first != second);
+        QVERIFY(McpProtocolSettings::isValidAccessToken(first));
+        QCOMPARE(QByteArray::fromBase64(first.toLatin1(), QByteArray::Base64UrlEncoding).size(), 32);
     }
 
     void firstFileWithTheKeyWins()

@@ -24,13 +24,18 @@ private:
         QLabel *serverUrlProblem = nullptr;
         QPlainTextEdit *allowedOrigins = nullptr;
         QLabel *allowedOriginsProblem = nullptr;
+        QLineEdit *accessToken = nullptr;
+        QLabel *accessTokenProblem = nullptr;
     };
 
     static Fields fieldsOf(const McpProtocolServerConfigureWidget &widget)
     {
-        return {widget.findChild<QLineEdit *>(u"serverUrl"_s), widget.findChild<QLabel *>(u"serverUrlProblem"_s),
+        return {widget.findChild<QLineEdit *>(u"serverUrl"_s),
+                widget.findChild<QLabel *>(u"serverUrlProblem"_s),
                 widget.findChild<QPlainTextEdit *>(u"allowedOrigins"_s),
-                widget.findChild<QLabel *>(u"allowedOriginsProblem"_s)};
+                widget.findChild<QLabel *>(u"allowedOriginsProblem"_s),
+                widget.findChild<QLineEdit *>(u"accessToken"_s),
+                widget.findChild<QLabel *>(u"accessTokenProblem"_s)};
     }
 
 private Q_SLOTS:
@@ -42,6 +47,7 @@ private Q_SLOTS:
         McpProtocolSettings settings;
         settings.setServerUrl(QUrl(u"http://[::1]:7001/other"_s));
         settings.setAllowedOrigins({u"https://a.example"_s, u"http://b.example:8080"_s});
+        settings.setAccessToken(u"Zm9v-bar_1~+/=="_s);
         QSignalSpy changed(&widget, &McpProtocolServerConfigureWidget::settingsChanged);
         widget.setSettings(settings);
         QCOMPARE(changed.count(), 0);
@@ -51,6 +57,40 @@ private Q_SLOTS:
         QVERIFY(fields.serverUrl && fields.allowedOrigins);
         QCOMPARE(fields.serverUrl->text(), u"http://[::1]:7001/other"_s);
         QCOMPARE(fields.allowedOrigins->toPlainText(), u"https://a.example\nhttp://b.example:8080"_s);
+        QVERIFY(fields.accessToken);
+        QCOMPARE(fields.accessToken->text(), u"Zm9v-bar_1~+/=="_s);
+        // A secret: not shown on screen unless being typed.
+        QCOMPARE(fields.accessToken->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    }
+
+    void accessTokenReason_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("none") << QString() << false;
+        QTest::newRow("generated kind") << u"q3K_9-xZ"_s << false;
+        QTest::newRow("padded base64") << u"YWJj+/=="_s << false;
+        QTest::newRow("surrounding blanks") << u"  abc  "_s << false;
+        QTest::newRow("inner space") << u"ab cd"_s << true;
+        QTest::newRow("padding inside") << u"ab=cd"_s << true;
+        QTest::newRow("quote") << u"ab\"cd"_s << true;
+        QTest::newRow("comma") << u"ab,cd"_s << true;
+    }
+
+    void accessTokenReason()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, refused);
+        McpProtocolServerConfigureWidget widget;
+        widget.show();
+        const Fields fields = fieldsOf(widget);
+        QVERIFY(fields.accessToken && fields.accessTokenProblem);
+        QSignalSpy changed(&widget, &McpProtocolServerConfigureWidget::settingsChanged);
+        fields.accessToken->setFocus();
+        QTest::keyClicks(fields.accessToken, token);
+        QCOMPARE(changed.isEmpty(), token.isEmpty());
+        QCOMPARE(fields.accessTokenProblem->isVisible(), refused);
+        QCOMPARE(widget.settings().accessToken(), token.trimmed());
     }
 
     void userEditsAreChanges()
@@ -160,8 +200,8 @@ private Q_SLOTS:
         const Fields fields = fieldsOf(*widget);
 
         // Every field has a label that names it and takes the user there with its mnemonic.
-        for (QWidget *field :
-             {static_cast<QWidget *>(fields.serverUrl), static_cast<QWidget *>(fields.allowedOrigins)}) {
+        for (QWidget *field : {static_cast<QWidget *>(fields.serverUrl), static_cast<QWidget *>(fields.allowedOrigins),
+                               static_cast<QWidget *>(fields.accessToken)}) {
             const QList<QLabel *> labels = widget->findChildren<QLabel *>();
             const auto buddy = std::find_if(labels.cbegin(), labels.cend(),
                                             [field](QLabel *label) { return label->buddy() == field; });
@@ -177,6 +217,8 @@ private Q_SLOTS:
         QTRY_VERIFY(fields.serverUrl->hasFocus());
         QTest::keyClick(&window, Qt::Key_Tab);
         QTRY_VERIFY(fields.allowedOrigins->hasFocus());
+        QTest::keyClick(&window, Qt::Key_Tab);
+        QTRY_VERIFY(fields.accessToken->hasFocus());
         QTest::keyClick(&window, Qt::Key_Tab);
         QTRY_VERIFY(after->hasFocus());
         QVERIFY(!fields.allowedOrigins->toPlainText().contains(u'\t'));

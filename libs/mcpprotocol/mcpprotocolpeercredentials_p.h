@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <optional>
+
+class QHostAddress;
+class QTcpSocket;
+
+// Who is on the other end of a loopback TCP connection. The kernel lists every TCP socket
+// of the machine, with the uid that owns it, in /proc/net/tcp and /proc/net/tcp6; the
+// client's end of an accepted connection is the entry whose local address is the peer's
+// and whose remote address is ours.
+namespace McpProtocolPeerCredentials
+{
+// The uid owning the client's end of `socket`, or nothing when the kernel does not list it
+// (a peer on another machine, or one that is gone already).
+std::optional<uint> peerUid(const QTcpSocket &socket);
+
+// The uid of the entry in `table` (the text of /proc/net/tcp or /proc/net/tcp6) whose local
+// end is `local`:`localPort` and whose remote end is `remote`:`remotePort`.
+std::optional<uint> findOwner(QByteArrayView table, const QHostAddress &local, quint16 localPort,
+                              const QHostAddress &remote, quint16 remotePort);
+} // namespace McpProtocolPeerCredentials
