@@ -108,7 +108,9 @@ bool openSession()
                                        "Content-Type: application/json\r\n"
                                        "Accept: application/json, text/event-stream\r\n"
                                        "Content-Length: " +
-                                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                                           QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                                       // The session id is in the head, which is all this needs.
+                                       [](const QByteArray &sofar) { return sofar.contains("\r\n\r\n"); });
     const QByteArray lower = answer.toLower();
     const qsizetype at = lower.indexOf("mcp-session-id:");
     inputsSinceSession = 0;
