@@ -7,6 +7,13 @@
 
 #include <cstring>
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace
 {
 // The kernel prints an address as the words of its network-order bytes, each read in the
@@ -37,6 +44,66 @@ QHostAddress unmapped(const QHostAddress &address)
     bool isV4 = false;
     const quint32 v4 = address.toIPv4Address(&isV4);
     return isV4 ? QHostAddress(v4) : address;
+}
+
+void putAddress(__be32 *words, const QHostAddress &address)
+{
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+        words[0] = qToBigEndian(address.toIPv4Address());
+    } else {
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(words, bytes.c, sizeof bytes.c);
+    }
+}
+
+// Asks the kernel's socket diagnostics for the one socket with that exact four-tuple: a
+// constant-time look-up, where reading /proc/net/tcp costs a walk over every socket of the
+// machine. Nothing when the kernel does not answer (no netlink, or no such socket).
+std::optional<uint> askSocketDiagnostics(const QHostAddress &source, quint16 sourcePort,
+                                         const QHostAddress &destination, quint16 destinationPort)
+{
+    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0)
+        return std::nullopt;
+    struct
+    {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.request.sdiag_family = source.protocol() == QAbstractSocket::IPv4Protocol ? AF_INET : AF_INET6;
+    message.request.sdiag_protocol = IPPROTO_TCP;
+    message.request.idiag_states = ~0U;
+    message.request.id.idiag_sport = qToBigEndian(sourcePort);
+    message.request.id.idiag_dport = qToBigEndian(destinationPort);
+    putAddress(message.request.id.idiag_src, source);
+    putAddress(message.request.id.idiag_dst, destination);
+    message.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    message.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    std::optional<uint> uid;
+    if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr *>(&kernel), sizeof kernel) ==
+        ssize_t(sizeof message)) {
+        alignas(nlmsghdr) char buffer[8192];
+        const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
+        if (received > 0) {
+            int remaining = int(received);
+            for (auto *reply = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(reply, remaining);
+                 reply = NLMSG_NEXT(reply, remaining)) {
+                if (reply->nlmsg_type != SOCK_DIAG_BY_FAMILY || reply->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                    break;
+                const auto *found = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply));
+                uid = found->idiag_uid;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return uid;
 }
 } // namespace
 
@@ -87,6 +154,9 @@ std::optional<uint> McpProtocolPeerCredentials::peerUid(const QTcpSocket &socket
     const QHostAddress local = unmapped(socket.localAddress());
     if (peer.isNull() || local.isNull() || peer.protocol() != local.protocol())
         return std::nullopt;
+    // The peer's socket is the client's end: its source is the peer, its destination us.
+    if (const std::optional<uint> uid = askSocketDiagnostics(peer, socket.peerPort(), local, socket.localPort()))
+        return uid;
     QFile file(peer.protocol() == QAbstractSocket::IPv4Protocol ? QStringLiteral("/proc/net/tcp")
                                                                 : QStringLiteral("/proc/net/tcp6"));
     if (!file.open(QIODevice::ReadOnly))

@@ -8,9 +8,10 @@
 class QHostAddress;
 class QTcpSocket;
 
-// Who is on the other end of a loopback TCP connection. The kernel lists every TCP socket
-// of the machine, with the uid that owns it, in /proc/net/tcp and /proc/net/tcp6; the
-// client's end of an accepted connection is the entry whose local address is the peer's
+// Who is on the other end of a loopback TCP connection. The kernel's socket diagnostics
+// answer for one socket by its addresses; where they do not, the lists of every TCP socket
+// of the machine with the uid that owns it, /proc/net/tcp and /proc/net/tcp6, are read. The
+// client's end of an accepted connection is the socket whose local address is the peer's
 // and whose remote address is ours.
 namespace McpProtocolPeerCredentials
 {
