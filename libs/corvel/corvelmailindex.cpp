@@ -328,19 +328,13 @@ std::atomic<int> sNewestWindow = DefaultNewestWindow;
 // Up to how many candidates of the index a limited search checks all of them, newest first
 // after sorting, instead of starting with the newest window: a rare text has few, and a text
 // no mail holds often none, so that such a search costs its candidates and not the window.
+// Beyond it the text is likely frequent enough for the window to fill the limit.
 constexpr int DefaultCandidateBound = 2000;
 std::atomic<int> sCandidateBound = DefaultCandidateBound;
 
-// Up to how many candidates the walk newest first skips the window: it passes over mails
-// that are no candidates for the cost of a look-up and reads the text of candidates only,
-// while the window reads every mail's text. With more, the text is likely frequent enough
-// for the window to fill the limit among its first mails.
-constexpr int DefaultSparseBound = 30000;
-std::atomic<int> sSparseBound = DefaultSparseBound;
-
-// How many candidates the index gives for the FTS5 expression, counted up to bound + 1: the
-// index hands out its rows one by one, so no more are read.
-bool countCandidates(StoreSession &session, const QString &match, int bound, qint64 &count, StoreOutcome &out)
+// Whether the index gives at most `bound` candidates for the FTS5 expression. The index
+// hands out its rows one by one, so this reads no more than bound + 1 of them.
+bool fewCandidates(StoreSession &session, const QString &match, int bound, bool &few, StoreOutcome &out)
 {
     QSqlQuery query;
     if (!session.prepare(
@@ -352,7 +346,7 @@ bool countCandidates(StoreSession &session, const QString &match, int bound, qin
     if (!session.exec(query, out)) {
         return false;
     }
-    count = query.next() ? query.value(0).toLongLong() : bound + 1;
+    few = query.next() && query.value(0).toLongLong() <= bound;
     query.finish();
     return true;
 }
@@ -387,10 +381,9 @@ void setMailSearchWindow(int mails)
     sNewestWindow = mails > 0 ? mails : DefaultNewestWindow;
 }
 
-void setMailSearchCandidateBounds(int few, int sparse)
+void setMailSearchCandidateBound(int candidates)
 {
-    sCandidateBound = few >= 0 ? few : DefaultCandidateBound;
-    sSparseBound = sparse >= 0 ? sparse : DefaultSparseBound;
+    sCandidateBound = candidates >= 0 ? candidates : DefaultCandidateBound;
 }
 
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
@@ -416,14 +409,12 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     QString after;
     QVariantList afterBinds;
 
-    const int fewBound = sCandidateBound.load();
-    const int sparseBound = std::max(fewBound, sSparseBound.load());
-    qint64 candidates = qint64(sparseBound) + 1;
+    bool few = false;
     if (limited && !condition.match.isEmpty() &&
-        !countCandidates(session, condition.match, sparseBound, candidates, out)) {
+        !fewCandidates(session, condition.match, sCandidateBound.load(), few, out)) {
         return false;
     }
-    if (candidates <= fewBound) {
+    if (few) {
         // The candidates drive (CROSS JOIN keeps SQLite from walking the date index instead):
         // each is checked, the matches are sorted and the limit taken.
         const QString sql = u"SELECT e.item_id FROM mail_index CROSS JOIN mail_envelopes e ON e.item_id = "
@@ -435,7 +426,7 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
         return reader.readIds(found, items, out);
     }
 
-    if (limited && !condition.filter.isEmpty() && candidates > sparseBound) {
+    if (limited && !condition.filter.isEmpty()) {
         // The newest mails first, by their text alone: a frequent text ends here. The window
         // ends at the date and id of its last mail, so that the walk keeps to the date index
         // and stops at the limit; when the window reaches undated mails (or the store is

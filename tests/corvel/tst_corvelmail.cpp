@@ -26,7 +26,6 @@
 #include <QTest>
 
 #include <optional>
-#include <tuple>
 
 using namespace Qt::StringLiterals;
 using Corvel::Collection;
@@ -372,13 +371,12 @@ void TestCorvelMail::search()
     QFETCH(QStringList, expected);
 
     fillMails();
-    const auto restore = qScopeGuard([] { Corvel::setMailSearchCandidateBounds(-1, -1); });
-    // Every way the store answers: all matches; with a limit, the index's few candidates
-    // checked all, the store walked newest first through the candidates, and the newest
-    // mails read by their text before that walk (a bound of 0: only a text without
-    // candidates counts as few, or as sparse).
-    for (const auto &[limit, few, sparse] : {std::tuple{-1, -1, -1}, {100, -1, -1}, {100, 0, -1}, {100, 0, 0}}) {
-        Corvel::setMailSearchCandidateBounds(few, sparse);
+    const auto restore = qScopeGuard([] { Corvel::setMailSearchCandidateBound(-1); });
+    // Every way the store answers: all matches; a limit with the index's few candidates
+    // checked directly; a limit with the store walked newest first (bound 0: only a text
+    // without candidates counts as few).
+    for (const auto &[limit, bound] : {std::pair{-1, -1}, {100, -1}, {100, 0}}) {
+        Corvel::setMailSearchCandidateBound(bound);
         JobOutcome outcome;
         const QStringList found = subjects(anyOf(fields, text, limit), &outcome);
         QVERIFY(outcome.finished);
@@ -473,10 +471,10 @@ void TestCorvelMail::walkBeyondTheNewest()
     // A window of three: the newest three mails are checked by their text alone, the rest
     // through the index, and the answer is the same as one walk over all.
     Corvel::setMailSearchWindow(3);
-    Corvel::setMailSearchCandidateBounds(0, 0);
+    Corvel::setMailSearchCandidateBound(0);
     const auto restore = qScopeGuard([] {
         Corvel::setMailSearchWindow(0);
-        Corvel::setMailSearchCandidateBounds(-1, -1);
+        Corvel::setMailSearchCandidateBound(-1);
     });
     const Collection inbox = folder(u"Inbox"_s);
     Item::List items;
@@ -504,11 +502,10 @@ void TestCorvelMail::walkBeyondTheNewest()
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"undated"_s, 5)), QStringList{u"match undated"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"absent"_s, 5)), QStringList());
 
-    // The same through the index's candidates, checked all and sorted (a bound of exactly the
-    // seven mails that hold "mat", "atc" and "tch", and one far above), and walked newest
-    // first without the window.
-    for (const auto &[few, sparse] : {std::pair{7, -1}, {1000, -1}, {0, 7}}) {
-        Corvel::setMailSearchCandidateBounds(few, sparse);
+    // The same through the index's candidates, checked all and sorted: a bound of exactly the
+    // seven mails that hold "mat", "atc" and "tch", and one far above.
+    for (const int bound : {7, 1000}) {
+        Corvel::setMailSearchCandidateBound(bound);
         for (int limit = 1; limit <= 8; ++limit) {
             QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s, limit)), all.first(std::min(limit, 7)));
         }
