@@ -185,9 +185,6 @@ struct MailCondition
 {
     QString filter; // empty: lets everything through
     QVariantList filterBinds;
-    // The filter as one FTS5 expression over the index (empty when filter is), so that the
-    // number of candidates can be counted up to a bound without reading them all.
-    QString match;
     QString check;
     QVariantList checkBinds;
 };
@@ -209,13 +206,12 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
-    // A mail that holds the text holds each of its runs of three (or, for two characters,
-    // its pair); a shorter text finds its mails by their text alone.
-    const QString terms = ngramQuery(value);
-    if (!terms.isEmpty()) {
+    // A mail that holds the text holds each of its bigrams; a shorter text finds its
+    // mails by their text alone.
+    const QString bigrams = bigramQuery(value);
+    if (!bigrams.isEmpty()) {
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
-        condition.filterBinds << terms;
-        condition.match = terms;
+        condition.filterBinds << bigrams;
     }
     return true;
 }
@@ -228,7 +224,6 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
     const bool any = term.relation() == SearchTerm::Relation::Or;
     QStringList filters;
     QList<QVariantList> filterBinds;
-    QStringList matches;
     QStringList checks;
     bool unfiltered = false;
     for (const SearchTerm &sub : term.subTerms()) {
@@ -251,7 +246,6 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
         if (!seen) {
             filters << member.filter;
             filterBinds << member.filterBinds;
-            matches << u'(' + member.match + u')';
         }
     }
     if (checks.isEmpty()) {
@@ -268,7 +262,6 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
         for (const QVariantList &binds : std::as_const(filterBinds)) {
             condition.filterBinds += binds;
         }
-        condition.match = matches.join(join);
     }
     return true;
 }
@@ -325,32 +318,6 @@ namespace
 constexpr int DefaultNewestWindow = 12000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
-// Up to how many candidates of the index a limited search checks all of them, newest first
-// after sorting, instead of starting with the newest window: a rare text has few, and a text
-// no mail holds often none, so that such a search costs its candidates and not the window.
-// Beyond it the text is likely frequent enough for the window to fill the limit.
-constexpr int DefaultCandidateBound = 2000;
-std::atomic<int> sCandidateBound = DefaultCandidateBound;
-
-// Whether the index gives at most `bound` candidates for the FTS5 expression. The index
-// hands out its rows one by one, so this reads no more than bound + 1 of them.
-bool fewCandidates(StoreSession &session, const QString &match, int bound, bool &few, StoreOutcome &out)
-{
-    QSqlQuery query;
-    if (!session.prepare(
-            query, u"SELECT count(*) FROM (SELECT rowid FROM mail_index WHERE mail_index MATCH ? LIMIT ?)"_s, out)) {
-        return false;
-    }
-    query.addBindValue(match);
-    query.addBindValue(bound + 1);
-    if (!session.exec(query, out)) {
-        return false;
-    }
-    few = query.next() && query.value(0).toLongLong() <= bound;
-    query.finish();
-    return true;
-}
-
 // Runs one id query: the binds in the order of the SQL text.
 bool selectIds(StoreSession &session, const QString &sql, const QList<QVariantList> &binds, QList<Item::Id> &ids,
                StoreOutcome &out)
@@ -381,11 +348,6 @@ void setMailSearchWindow(int mails)
     sNewestWindow = mails > 0 ? mails : DefaultNewestWindow;
 }
 
-void setMailSearchCandidateBound(int candidates)
-{
-    sCandidateBound = candidates >= 0 ? candidates : DefaultCandidateBound;
-}
-
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
                 StoreOutcome &out)
 {
@@ -408,23 +370,6 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // last mail, undated mails included.
     QString after;
     QVariantList afterBinds;
-
-    bool few = false;
-    if (limited && !condition.match.isEmpty() &&
-        !fewCandidates(session, condition.match, sCandidateBound.load(), few, out)) {
-        return false;
-    }
-    if (few) {
-        // The candidates drive (CROSS JOIN keeps SQLite from walking the date index instead):
-        // each is checked, the matches are sorted and the limit taken.
-        const QString sql = u"SELECT e.item_id FROM mail_index CROSS JOIN mail_envelopes e ON e.item_id = "
-                            "mail_index.rowid"_s +
-            join + u"mail_index MATCH ? AND "_s + condition.check + order + limitClause;
-        if (!selectIds(session, sql, {{condition.match}, condition.checkBinds, limit}, found, out)) {
-            return false;
-        }
-        return reader.readIds(found, items, out);
-    }
 
     if (limited && !condition.filter.isEmpty()) {
         // The newest mails first, by their text alone: a frequent text ends here. The window

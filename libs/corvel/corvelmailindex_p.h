@@ -29,9 +29,6 @@ qsizetype headerBlockSize(const QByteArray &raw);
 // How many of the newest mails a limited search checks by their text before it asks the
 // index; tests make it small to reach the walk beyond it with a few mails.
 void setMailSearchWindow(int mails);
-// Up to how many candidates of the index a limited search checks them all instead of the
-// newest window first; negative: the default. Tests set it to reach either path.
-void setMailSearchCandidateBound(int candidates);
 
 // Mails matching the query, newest first (undated ones last), at most query.limit().
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,

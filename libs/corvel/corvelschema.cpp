@@ -340,21 +340,6 @@ const char *const sVersion4[] = {
         WHERE mime_type = 'message/rfc822')",
 };
 
-// Version 5: the mail index keeps, beside the pairs of code points, every run of three. A
-// text of three characters or more is then looked up by its runs, which few mails hold when
-// the text is rare, so that a search checks a few candidates instead of walking the store.
-const char *const sVersion5[] = {
-    "DROP TRIGGER mail_search_text_delete",
-    "DROP TABLE mail_index",
-    R"(CREATE VIRTUAL TABLE mail_index USING fts5(subject, sender, recipients_to, recipients_cc, body,
-        content = 'mail_search_text', content_rowid = 'item_id', tokenize = 'corvel_ngram', detail = none))",
-    "INSERT INTO mail_index (mail_index) VALUES ('rebuild')",
-    R"(CREATE TRIGGER mail_search_text_delete AFTER DELETE ON mail_search_text BEGIN
-        INSERT INTO mail_index (mail_index, rowid, subject, sender, recipients_to, recipients_cc, body)
-            VALUES ('delete', old.item_id, old.subject, old.sender, old.recipients_to, old.recipients_cc, old.body);
-    END)",
-};
-
 struct DefaultCollection
 {
     QString name;
@@ -549,23 +534,13 @@ bool toVersion4(StoreSession &session, StoreOutcome &out)
     }
     return fillRecordUids(session, out);
 }
-
-bool toVersion5(StoreSession &session, StoreOutcome &out)
-{
-    for (const char *statement : sVersion5) {
-        if (!session.run(QString::fromLatin1(statement), out)) {
-            return false;
-        }
-    }
-    return true;
-}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -8,8 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -64,68 +62,70 @@ CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
     return {length, value};
 }
 
-// The n-grams seen in the text of one tokenizer call. Open addressing over a table that
-// belongs to the thread and is reused call after call. A key holds up to three code points
-// of 21 bits each (the top bit marks a pair); beside each slot the number of the call that
-// wrote it, so that nothing needs clearing between calls.
-class NgramSet
+// The pairs seen in the text of one tokenizer call. Open addressing over a table that
+// belongs to the thread and is reused call after call. A slot holds the pair (two keys of
+// 21 bits) and, above it, the number of the call that wrote it, so that nothing needs
+// clearing between calls and a probe reads one word.
+class PairSet
 {
 public:
+    static constexpr int KeyBits = 42;
+    static constexpr quint64 KeyMask = (quint64(1) << KeyBits) - 1;
+    static constexpr quint64 LastGeneration = (quint64(1) << (64 - KeyBits)) - 1;
+
     void reset(qsizetype textBytes)
     {
-        // At most two n-grams per byte; a table at most half full keeps probes short.
-        const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 22, std::max<qsizetype>(64, textBytes * 4));
+        // At most one pair per byte; a table at most half full keeps probes short.
+        const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 21, std::max<qsizetype>(64, textBytes * 2));
         // Grown for a large text, the table shrinks again for small ones, so that a thread
         // does not keep megabytes for a mail it indexed once.
-        const bool tooLarge = qsizetype(mKeys.size()) > std::max<qsizetype>(wanted * 16, 1 << 16);
-        if (qsizetype(mKeys.size()) < wanted || tooLarge) {
+        const bool tooLarge = qsizetype(mSlots.size()) > std::max<qsizetype>(wanted * 16, 1 << 16);
+        if (qsizetype(mSlots.size()) < wanted || tooLarge) {
             qsizetype size = 64;
             while (size < wanted) {
                 size *= 2;
             }
-            std::vector<quint64>(size_t(size), 0).swap(mKeys);
-            std::vector<quint32>(size_t(size), 0).swap(mGenerations);
+            std::vector<quint64>(size_t(size), 0).swap(mSlots);
             mGeneration = 0;
             mMask = size_t(size - 1);
             mShift = 64 - std::countr_zero(quint64(size));
         }
-        if (++mGeneration == 0) {
-            std::fill(mGenerations.begin(), mGenerations.end(), 0);
+        if (++mGeneration > LastGeneration) {
+            std::fill(mSlots.begin(), mSlots.end(), 0);
             mGeneration = 1;
         }
+        mTag = mGeneration << KeyBits;
         mCount = 0;
     }
 
-    // True when the key is new in this call. Once the table is more than half full every
-    // key counts as new: a repeated n-gram costs the index a little time, never a wrong answer.
+    // True when the pair is new in this call. Once the table is more than half full every
+    // pair counts as new: a repeated pair costs the index a little time, never a wrong answer.
     bool insert(quint64 key)
     {
-        if (mCount * 2 > qsizetype(mKeys.size())) {
+        if (mCount * 2 > qsizetype(mSlots.size())) {
             return true;
         }
+        const quint64 slot = mTag | key;
         size_t at = size_t((key * 0x9e3779b97f4a7c15ull) >> mShift);
-        while (mGenerations[at] == mGeneration) {
-            if (mKeys[at] == key) {
+        while ((mSlots[at] & ~KeyMask) == mTag) {
+            if (mSlots[at] == slot) {
                 return false;
             }
             at = (at + 1) & mMask;
         }
-        mKeys[at] = key;
-        mGenerations[at] = mGeneration;
+        mSlots[at] = slot;
         ++mCount;
         return true;
     }
 
 private:
-    std::vector<quint64> mKeys;
-    std::vector<quint32> mGenerations;
-    quint32 mGeneration = 0;
+    std::vector<quint64> mSlots;
+    quint64 mGeneration = 0;
+    quint64 mTag = 0;
     qsizetype mCount = 0;
     size_t mMask = 0;
     int mShift = 64;
 };
-
-constexpr quint64 PairMark = quint64(1) << 63;
 
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 {
@@ -137,55 +137,30 @@ int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 
 void deleteTokenizer(Fts5Tokenizer *) { }
 
-// Every distinct pair of adjacent code points of the text and, with Triples, every distinct
-// run of three as well.
-template<bool Triples>
-int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int textBytes,
+int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
              int (*token)(void *, int, const char *, int, int, int))
 {
     if (!text || textBytes < 2) {
         return SQLITE_OK;
     }
-    // A query term is one n-gram already (see ngramQuery); cut into its pairs it would be a
-    // phrase, which an index without positions cannot look up.
-    if (flags & FTS5_TOKENIZE_QUERY) {
-        return token(context, 0, text, textBytes, 0, textBytes);
-    }
-    thread_local NgramSet seen;
+    thread_local PairSet seen;
     seen.reset(textBytes);
     const auto *begin = reinterpret_cast<const unsigned char *>(text);
     const auto *end = begin + textBytes;
-    // The start of the code point before the previous one (null until there is one), of the
-    // previous one, and their keys.
-    const unsigned char *beforeStart = nullptr;
-    quint32 beforeKey = 0;
     const unsigned char *previous = begin;
     CodePoint first = nextCodePoint(previous, end);
-    const auto emit = [&](const unsigned char *from, const unsigned char *to) {
-        const int start = int(from - begin);
-        const int stop = int(to - begin);
-        return token(context, 0, text + start, stop - start, start, stop);
-    };
     for (const unsigned char *at = previous + first.length; at < end;) {
         const CodePoint second = nextCodePoint(at, end);
-        const unsigned char *stop = at + second.length;
-        if (seen.insert(PairMark | (quint64(first.key) << 21) | second.key)) {
-            if (const int rc = emit(previous, stop); rc != SQLITE_OK) {
+        if (seen.insert((quint64(first.key) << 21) | second.key)) {
+            const int start = int(previous - begin);
+            const int stop = int(at - begin) + second.length;
+            if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
                 return rc;
             }
         }
-        if constexpr (Triples) {
-            if (beforeStart && seen.insert((quint64(beforeKey) << 42) | (quint64(first.key) << 21) | second.key)) {
-                if (const int rc = emit(beforeStart, stop); rc != SQLITE_OK) {
-                    return rc;
-                }
-            }
-        }
-        beforeStart = previous;
-        beforeKey = first.key;
         previous = at;
         first = second;
-        at = stop;
+        at += second.length;
     }
     return SQLITE_OK;
 }
@@ -245,43 +220,33 @@ bool installSearchExtensions(QSqlDatabase &db, QString &error)
         error = u"The SQLite library has no usable FTS5"_s;
         return false;
     }
-    // Stores of an older layout are upgraded through the pairs-only index.
-    fts5_tokenizer pairs{createTokenizer, deleteTokenizer, tokenize<false>};
-    fts5_tokenizer ngrams{createTokenizer, deleteTokenizer, tokenize<true>};
-    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &pairs, nullptr) != SQLITE_OK ||
-        api->xCreateTokenizer(api, NgramTokenizerName, nullptr, &ngrams, nullptr) != SQLITE_OK) {
+    fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
+    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &tokenizer, nullptr) != SQLITE_OK) {
         error = sqliteError(connection, "Cannot install the text index tokenizer");
         return false;
     }
     return true;
 }
 
-QString ngramQuery(const QString &foldedText, int maxTerms)
+QString bigramQuery(const QString &foldedText, int maxTerms)
 {
     const QList<uint> points = foldedText.toUcs4();
-    // A text of three code points or more is looked up by its runs of three, which are far
-    // rarer than pairs; a shorter one (or one whose every run holds a NUL) by its pairs.
     QStringList terms;
-    for (const qsizetype width : {3, 2}) {
-        QSet<QString> seen;
-        for (qsizetype i = 0; i + width <= points.size(); ++i) {
-            // FTS5 reads its query up to the first NUL; an n-gram with one is left out (any
-            // subset of the n-grams is a filter that still finds every mail).
-            const auto from = points.cbegin() + i;
-            if (std::find(from, from + width, 0u) != from + width) {
-                continue;
-            }
-            QString gram = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), width);
-            if (seen.contains(gram)) {
-                continue;
-            }
-            seen.insert(gram);
-            gram.replace(u'"', u"\"\""_s);
-            terms.append(u'"' + gram + u'"');
+    QSet<quint64> keys;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        // FTS5 reads its query up to the first NUL; a pair with one is left out (any subset of
+        // the pairs is a filter that still finds every mail).
+        if (points.at(i) == 0 || points.at(i + 1) == 0) {
+            continue;
         }
-        if (!terms.isEmpty()) {
-            break;
+        const quint64 key = (quint64(points.at(i)) << 32) | points.at(i + 1);
+        if (keys.contains(key)) {
+            continue;
         }
+        keys.insert(key);
+        QString pair = QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData() + i), 2);
+        pair.replace(u'"', u"\"\""_s);
+        terms.append(u'"' + pair + u'"');
     }
     if (terms.size() > maxTerms && maxTerms > 0) {
         // Spread over the text: its start, its end and evenly between.

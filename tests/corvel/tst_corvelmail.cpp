@@ -131,7 +131,7 @@ public:
         QSqlQuery query(QSqlDatabase::database(mName));
         return query.exec(sql) && query.next() ? query.value(0) : QVariant();
     }
-    // The index's own consistency check, and for each n-gram: as many mails found through
+    // The index's own consistency check, and for each bigram: as many mails found through
     // the index as hold it in their text (a removal that left index rows behind, or an
     // addition that wrote none, shows here).
     QString checkIndex(const QStringList &bigrams)
@@ -371,18 +371,11 @@ void TestCorvelMail::search()
     QFETCH(QStringList, expected);
 
     fillMails();
-    const auto restore = qScopeGuard([] { Corvel::setMailSearchCandidateBound(-1); });
-    // Every way the store answers: all matches; a limit with the index's few candidates
-    // checked directly; a limit with the store walked newest first (bound 0: only a text
-    // without candidates counts as few).
-    for (const auto &[limit, bound] : {std::pair{-1, -1}, {100, -1}, {100, 0}}) {
-        Corvel::setMailSearchCandidateBound(bound);
-        JobOutcome outcome;
-        const QStringList found = subjects(anyOf(fields, text, limit), &outcome);
-        QVERIFY(outcome.finished);
-        QCOMPARE(outcome.error, 0);
-        QCOMPARE(found, expected);
-    }
+    JobOutcome outcome;
+    const QStringList found = subjects(anyOf(fields, text), &outcome);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.error, 0);
+    QCOMPARE(found, expected);
 }
 
 void TestCorvelMail::searchRefusesForeignTerms()
@@ -471,11 +464,7 @@ void TestCorvelMail::walkBeyondTheNewest()
     // A window of three: the newest three mails are checked by their text alone, the rest
     // through the index, and the answer is the same as one walk over all.
     Corvel::setMailSearchWindow(3);
-    Corvel::setMailSearchCandidateBound(0);
-    const auto restore = qScopeGuard([] {
-        Corvel::setMailSearchWindow(0);
-        Corvel::setMailSearchCandidateBound(-1);
-    });
+    const auto restore = qScopeGuard([] { Corvel::setMailSearchWindow(0); });
     const Collection inbox = folder(u"Inbox"_s);
     Item::List items;
     // Newest first: 10, then three mails of day 9 at one time (the window ends between two of
@@ -501,15 +490,6 @@ void TestCorvelMail::walkBeyondTheNewest()
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s)), all);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"undated"_s, 5)), QStringList{u"match undated"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"absent"_s, 5)), QStringList());
-
-    // The same through the index's candidates, checked all and sorted: a bound of exactly the
-    // seven mails that hold "mat", "atc" and "tch", and one far above.
-    for (const int bound : {7, 1000}) {
-        Corvel::setMailSearchCandidateBound(bound);
-        for (int limit = 1; limit <= 8; ++limit) {
-            QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s, limit)), all.first(std::min(limit, 7)));
-        }
-    }
 }
 
 void TestCorvelMail::indexStaysConsistent()
@@ -561,9 +541,7 @@ void TestCorvelMail::indexStaysConsistent()
     QVERIFY(raw.isOpen());
     // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
     // changed subject.
-    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2), u"ody"_s,
-                             u"bob"_s, u"cha"_s, u"ulk"_s, u"r 1"_s, large.mid(500, 3), large.mid(77777, 3)}),
-             QString());
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
     QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
@@ -619,7 +597,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
-    QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s, u"qua"_s, u"ort"_s, u"jür"_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
 }
 
 void TestCorvelMail::simplyFoldedTextIsRefolded()
@@ -654,7 +632,7 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
-    QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s, u"üss"_s, u"sse"_s, u"ter"_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s}), QString());
 }
 
 QTEST_GUILESS_MAIN(TestCorvelMail)
