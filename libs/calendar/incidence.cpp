@@ -140,6 +140,9 @@ void IncidenceDataPointer::detach()
         IncidenceDataPointer copy(new IncidencePrivate(*mData));
         swap(copy);
     }
+    // Whoever detaches is about to change the object: what a listing learnt of it is stale.
+    if (mData && mData->object)
+        mData->object->listingExtent.reset();
 }
 
 QList<icalcomponent *> IncidencePrivate::incidenceComponents(icalcomponent *root)

@@ -6,8 +6,24 @@
 
 #include <libical/ical.h>
 
+#include <optional>
+
 namespace Calendar
 {
+// What a calendar listing learnt of an object when it first expanded it, for one of its
+// components and the calendar's zone (which all-day and floating times are read in): the
+// listings after it skip an object whose one occurrence lies outside their period without
+// reading its times again.
+struct ListingExtent
+{
+    enum class Kind { NoOccurrence, Single, Series };
+    icalcomponent *main = nullptr;
+    QByteArray zoneId;
+    Kind kind = Kind::Series;
+    qint64 startUtc = 0; // Single: its occurrence, in UTC seconds, the end exclusive
+    qint64 endUtc = 0;
+};
+
 // One parsed calendar object (a VCALENDAR). The incidences of its components, the master and
 // the overrides it hands out, share it: an object of thousands of overrides is held once, not
 // once for each of them. Whoever changes one of them first gets a copy of its own
@@ -23,6 +39,9 @@ public:
     Q_DISABLE_COPY_MOVE(IncidenceObject)
 
     icalcomponent *const root;
+    // Read and written only by the thread the object belongs to; forgotten on any change
+    // (IncidenceDataPointer::detach()).
+    std::optional<ListingExtent> listingExtent;
 };
 
 // Points at the component the incidence is, in its calendar object.

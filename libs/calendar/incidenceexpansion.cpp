@@ -426,7 +426,7 @@ void IncidenceExpansion::collect(qint64 fromMs, qint64 toMs, ExpansionBudget &bu
         return;
     // Occurrences fall on whole seconds; the bounds are compared as given.
     auto take = [&](const RawOccurrence &o) {
-        if (o.startUtc * 1000 < toMs && (o.endUtc * 1000 > fromMs || o.startUtc * 1000 >= fromMs))
+        if (isListed(o.startUtc, o.endUtc, fromMs, toMs))
             out.append(o);
     };
     const qint64 from = floorDivide(fromMs, 1000);
@@ -487,6 +487,21 @@ void IncidenceExpansion::collect(qint64 fromMs, qint64 toMs, ExpansionBudget &bu
 
     for (const Override &o : mOverrides)
         take(occurrence(o.times, o.times.start, o.times.startUtc, -1));
+}
+
+ListingExtent IncidenceExpansion::extent() const
+{
+    ListingExtent result;
+    if (!mContext || (!mMaster.valid && mOverrides.isEmpty())) {
+        result.kind = ListingExtent::Kind::NoOccurrence;
+    } else if (mMaster.valid && !mRecurs && mOverrides.isEmpty()) {
+        // The one occurrence collect() lists for it.
+        const RawOccurrence o = occurrence(mMaster, mMaster.start, mMaster.startUtc, -1);
+        result.kind = ListingExtent::Kind::Single;
+        result.startUtc = o.startUtc;
+        result.endUtc = o.endUtc;
+    }
+    return result;
 }
 
 QDateTime IncidenceExpansion::startDateTime(const RawOccurrence &occurrence) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "incidence.h"
+#include "incidence_p.h"
 #include "timecontext_p.h"
 
 #include <QElapsedTimer>
@@ -77,6 +78,15 @@ public:
     // Appends the occurrences that overlap [from, to), or start at `from` (UTC milliseconds:
     // a bound between two seconds cuts the same way at both ends).
     void collect(qint64 fromMs, qint64 toMs, ExpansionBudget &budget, QList<RawOccurrence> &out) const;
+
+    // Whether an occurrence [startUtc, endUtc) (UTC seconds) is listed for [fromMs, toMs).
+    static bool isListed(qint64 startUtc, qint64 endUtc, qint64 fromMs, qint64 toMs)
+    {
+        return startUtc * 1000 < toMs && (endUtc * 1000 > fromMs || startUtc * 1000 >= fromMs);
+    }
+    // Whether the object has no occurrence, one (and which), or a series of them; main and
+    // zoneId are left for the caller.
+    ListingExtent extent() const;
 
     QDateTime startDateTime(const RawOccurrence &occurrence) const;
     QDateTime endDateTime(const RawOccurrence &occurrence) const;

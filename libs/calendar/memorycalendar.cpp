@@ -2,12 +2,42 @@
 
 #include "memorycalendar_p.h"
 
+#include "incidence_p.h"
+
 namespace Calendar
 {
+const Internal::IncidenceExpansion *MemoryCalendarPrivate::expansionFor(const Entry &entry, qint64 fromMs,
+                                                                        qint64 toMs) const
+{
+    if (entry.expansion)
+        return entry.expansion.get();
+    const IncidencePrivate *d = IncidenceAccess::get(entry.incidence);
+    IncidenceObject *object = d ? d->object.data() : nullptr;
+    if (object && object->listingExtent && object->listingExtent->main == d->main &&
+        object->listingExtent->zoneId == zoneId) {
+        const ListingExtent &known = *object->listingExtent;
+        if (known.kind == ListingExtent::Kind::NoOccurrence)
+            return nullptr;
+        if (known.kind == ListingExtent::Kind::Single &&
+            !Internal::IncidenceExpansion::isListed(known.startUtc, known.endUtc, fromMs, toMs))
+            return nullptr;
+    }
+    // The times are read here once per calendar, so that listing more periods does no parsing.
+    entry.expansion = std::make_unique<Internal::IncidenceExpansion>(entry.incidence, timeZone);
+    if (object) {
+        ListingExtent extent = entry.expansion->extent();
+        extent.main = d->main;
+        extent.zoneId = zoneId;
+        object->listingExtent = std::move(extent);
+    }
+    return entry.expansion.get();
+}
+
 MemoryCalendar::MemoryCalendar(const QTimeZone &timeZone)
     : d(std::make_unique<MemoryCalendarPrivate>())
 {
     d->timeZone = timeZone.isValid() ? timeZone : QTimeZone::systemTimeZone();
+    d->zoneId = d->timeZone.id();
 }
 
 MemoryCalendar::~MemoryCalendar() = default;
@@ -21,8 +51,7 @@ bool MemoryCalendar::addIncidence(const Incidence &incidence)
 {
     if (incidence.isNull())
         return false;
-    // The times are read here once, so that listing occurrences does no parsing.
-    d->entries.push_back({incidence, std::make_unique<Internal::IncidenceExpansion>(incidence, d->timeZone)});
+    d->entries.push_back({incidence, nullptr});
     return true;
 }
 

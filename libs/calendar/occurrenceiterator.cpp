@@ -46,10 +46,13 @@ OccurrenceIterator::OccurrenceIterator(const MemoryCalendar &calendar, const QDa
     QList<Internal::RawOccurrence> found;
     qsizetype order = 0;
     for (const auto &entry : calendar.d->entries) {
+        const Internal::IncidenceExpansion *expansion = calendar.d->expansionFor(entry, fromMs, toMs);
+        if (!expansion)
+            continue;
         found.clear();
-        entry.expansion->collect(fromMs, toMs, budget, found);
+        expansion->collect(fromMs, toMs, budget, found);
         for (const Internal::RawOccurrence &o : std::as_const(found))
-            d->items.append({o, entry.expansion.get(), order++});
+            d->items.append({o, expansion, order++});
         if (d->items.size() > 2 * Kept)
             keepEarliest();
     }

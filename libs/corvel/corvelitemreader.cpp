@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace Corvel
@@ -100,7 +102,13 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
     if (!selection.joins.isEmpty()) {
         sql += u' ' + selection.joins;
     }
-    sql += u" WHERE "_s + selection.where + u" ORDER BY "_s + selection.orderBy;
+    // Without a limit, id order is cheaper here than in SQLite, which would copy every row,
+    // payload and all, through a sorter before handing out the first one.
+    const bool sortById = selection.orderBy == u"i.id"_s && selection.limit < 0;
+    sql += u" WHERE "_s + selection.where;
+    if (!sortById) {
+        sql += u" ORDER BY "_s + selection.orderBy;
+    }
     if (selection.limit >= 0) {
         sql += u" LIMIT ?"_s;
     }
@@ -120,6 +128,11 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
     const qsizetype first = items.size();
     while (query.next()) {
         items.append(ItemRows::read(query, withPayload));
+    }
+    if (sortById) {
+        // Mostly in order already: the index hands out each collection's rows by id.
+        std::stable_sort(items.begin() + first, items.end(),
+                         [](const Item &a, const Item &b) { return a.id() < b.id(); });
     }
     if (mScope.fullPayload()) {
         parsePayloads(items, first);

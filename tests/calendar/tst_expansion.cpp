@@ -34,6 +34,19 @@ QByteArray vevent(const QByteArray &uid, const QByteArray &lines)
     return "BEGIN:VEVENT\nUID:" + uid + "\n" + lines + "END:VEVENT\n";
 }
 
+QStringList list(const MemoryCalendar &cal, const QTimeZone &zone, const QDateTime &from, const QDateTime &to)
+{
+    QStringList result;
+    OccurrenceIterator it(cal, from, to);
+    while (it.hasNext()) {
+        it.next();
+        const QString format = it.incidence().allDay() ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm"_s;
+        result.append(it.occurrenceStartDate().toTimeZone(zone).toString(format) + u" - "_s +
+                      it.occurrenceEndDate().toTimeZone(zone).toString(format) + u' ' + it.incidence().summary());
+    }
+    return result;
+}
+
 QStringList occurrences(const QList<QByteArray> &payloads, const QTimeZone &zone, const QDateTime &from,
                         const QDateTime &to)
 {
@@ -45,15 +58,15 @@ QStringList occurrences(const QList<QByteArray> &payloads, const QTimeZone &zone
             return {u"unreadable: "_s + error};
         cal.addIncidence(incidence);
     }
-    QStringList result;
-    OccurrenceIterator it(cal, from, to);
-    while (it.hasNext()) {
-        it.next();
-        const QString format = it.incidence().allDay() ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm"_s;
-        result.append(it.occurrenceStartDate().toTimeZone(zone).toString(format) + u" - "_s +
-                      it.occurrenceEndDate().toTimeZone(zone).toString(format) + u' ' + it.incidence().summary());
-    }
-    return result;
+    return list(cal, zone, from, to);
+}
+
+// One parsed incidence listed in a calendar of its own.
+QStringList occurrences(const Incidence &incidence, const QTimeZone &zone, const QDateTime &from, const QDateTime &to)
+{
+    MemoryCalendar cal(zone);
+    cal.addIncidence(incidence);
+    return list(cal, zone, from, to);
 }
 
 QDateTime at(const QString &text)
@@ -239,6 +252,63 @@ private Q_SLOTS:
         QFETCH(QString, to);
         QFETCH(QStringList, expected);
         QCOMPARE(::occurrences(payloads, QTimeZone(zone), at(from), at(to)), expected);
+    }
+
+    // A calendar object listed before (a parse kept between calls) lists the same again, in
+    // other calendars and periods.
+    void occurrencesAfterEarlierListings_data() { occurrences_data(); }
+    void occurrencesAfterEarlierListings()
+    {
+        QFETCH(QList<QByteArray>, payloads);
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, expected);
+        QList<Incidence> parsed;
+        for (const QByteArray &payload : payloads)
+            parsed.append(Incidence::fromPayload(payload));
+        // Far from the period, then the period itself.
+        const QDateTime start = at(from);
+        const QDateTime end = at(to);
+        const QList<std::pair<QDateTime, QDateTime>> periods = {
+            {start.addYears(-30), start.addYears(-30).addDays(1)}, {start, end}, {end.addYears(30), end.addYears(31)}};
+        for (qsizetype round = 0; round < 2; ++round) {
+            for (const auto &[periodStart, periodEnd] : periods) {
+                MemoryCalendar cal{QTimeZone(zone)};
+                for (const Incidence &incidence : std::as_const(parsed))
+                    cal.addIncidence(incidence);
+                const QStringList found = list(cal, QTimeZone(zone), periodStart, periodEnd);
+                if (periodStart == start)
+                    QCOMPARE(found, expected);
+            }
+        }
+    }
+
+    // What a listing learnt of an object does not outlive a change to it, nor serve another zone.
+    void earlierListingsFollowChangesAndZones()
+    {
+        Incidence moved =
+            Incidence::fromPayload(calendar(vevent("m", "DTSTART:20261014T100000Z\nDURATION:PT1H\nSUMMARY:m\n")));
+        const QDateTime oldDay = at(u"2026-10-14T00:00:00Z"_s);
+        const QDateTime newDay = at(u"2026-11-20T00:00:00Z"_s);
+        QCOMPARE(::occurrences(moved, QTimeZone::utc(), oldDay, oldDay.addDays(1)),
+                 QStringList{u"2026-10-14 10:00 - 2026-10-14 11:00 m"_s});
+        // Alone with its object now: the change is made in place.
+        moved.setDtStart(newDay.addSecs(9 * 3600));
+        QCOMPARE(::occurrences(moved, QTimeZone::utc(), newDay, newDay.addDays(1)),
+                 QStringList{u"2026-11-20 09:00 - 2026-11-20 10:00 m"_s});
+        QCOMPARE(::occurrences(moved, QTimeZone::utc(), oldDay, oldDay.addDays(1)), QStringList());
+
+        // An all-day event's day depends on the calendar's zone: Tokyo's 14 October begins at
+        // 15:00 UTC on the 13th and ends at 15:00 UTC on the 14th.
+        const Incidence day = Incidence::fromPayload(calendar(vevent("d", "DTSTART;VALUE=DATE:20261014\nSUMMARY:d\n")));
+        const QTimeZone tokyo("Asia/Tokyo");
+        QCOMPARE(::occurrences(day, QTimeZone::utc(), at(u"2026-10-14T16:00:00Z"_s), at(u"2026-10-14T20:00:00Z"_s)),
+                 QStringList{u"2026-10-14 - 2026-10-14 d"_s});
+        QCOMPARE(::occurrences(day, tokyo, at(u"2026-10-13T16:00:00Z"_s), at(u"2026-10-13T20:00:00Z"_s)),
+                 QStringList{u"2026-10-14 - 2026-10-14 d"_s});
+        QCOMPARE(::occurrences(day, tokyo, at(u"2026-10-14T16:00:00Z"_s), at(u"2026-10-14T20:00:00Z"_s)),
+                 QStringList());
     }
 
     // Occurrences carry the zone of their own value, so callers convert only to show them.

@@ -482,6 +482,8 @@ void TestCorvelItems::recursiveFetch()
     contact.setPayloadData("BEGIN:VCARD\r\nEND:VCARD\r\n");
     createItems({contact}, sub);
     createItems({mail("c")}, collectionNamed(u"Sent"_s));
+    // Ids interleave across collections: listings still come in id order.
+    createItems({mail("d")}, inbox);
 
     struct Case
     {
@@ -490,9 +492,9 @@ void TestCorvelItems::recursiveFetch()
         QList<QByteArray> expected;
     };
     const Case cases[] = {
-        {Collection::root(), {MailType}, {"a", "b", "c"}},
+        {Collection::root(), {MailType}, {"a", "b", "c", "d"}},
         {Collection::root(), {ContactType}, {"BEGIN:VCARD\r\nEND:VCARD\r\n"}},
-        {inbox, {MailType}, {"a", "b"}},
+        {inbox, {MailType}, {"a", "b", "d"}},
         {sub, {}, {"b", "BEGIN:VCARD\r\nEND:VCARD\r\n"}},
         {Collection::root(), {u"x-none/none"_s}, {}},
     };

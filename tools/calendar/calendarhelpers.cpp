@@ -15,8 +15,6 @@ namespace
 {
 // "yyyy-MM-dd" is exactly this long; anything else is read as a date-time.
 constexpr qsizetype IsoDateLength = 10;
-// Occurrences that began up to a week before the period may still run into it.
-constexpr int LookBackDays = 7;
 } // namespace
 
 std::optional<QDateTime> parsePeriodBound(const QString &text, bool endOfDay)
@@ -134,7 +132,8 @@ QList<Occurrence> occurrencesInPeriod(const Calendar::MemoryCalendar &calendar, 
                                       const QDateTime &periodEnd)
 {
     QList<Occurrence> occurrences;
-    Calendar::OccurrenceIterator it(calendar, periodStart.addDays(-LookBackDays), periodEnd);
+    // The iterator lists what overlaps the period, also occurrences that began before it.
+    Calendar::OccurrenceIterator it(calendar, periodStart, periodEnd);
     while (it.hasNext()) {
         it.next();
         Occurrence occurrence{it.incidence(), it.occurrenceStartDate(), it.occurrenceEndDate()};
