@@ -83,19 +83,31 @@ public:
         return mSession.prepare(mInsertText,
                                 u"INSERT INTO contact_text (rowid, name, email) VALUES (:id, :name, :email)"_s, out) &&
             mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = :id"_s, out) &&
-            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out);
+            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out) &&
+            mSession.prepare(mInsertSummary,
+                             u"INSERT OR REPLACE INTO contact_summaries (item_id, summary) VALUES (:id, :summary)"_s,
+                             out) &&
+            mSession.prepare(mDeleteSummary, u"DELETE FROM contact_summaries WHERE item_id = :id"_s, out);
     }
 
     bool add(Item::Id id, const Item &item, const IndexRows *, StoreOutcome &out) override
     {
         const ContactTerms terms = contactTermsOf(item);
+        const QVariant itemId(id);
+        // Also for a card that no search can find: listings read every contact.
+        if (terms.summary) {
+            mInsertSummary.bindValue(mIdHolder, itemId);
+            mInsertSummary.bindValue(mSummaryHolder, terms.summary->toBytes());
+            if (!mSession.exec(mInsertSummary, out)) {
+                return false;
+            }
+        }
         const QStringList names = folded(terms.names);
         const QStringList emails = folded(terms.emails);
         const QStringList uids = folded(terms.uids);
         if (names.isEmpty() && emails.isEmpty() && uids.isEmpty()) {
             return true;
         }
-        const QVariant itemId(id);
         QList<std::pair<TermKind, const QString *>> rows;
         rows.reserve(names.size() + emails.size() + uids.size());
         for (const QString &name : names) {
@@ -120,7 +132,9 @@ public:
     {
         mDeleteTerms.bindValue(mIdHolder, id);
         mDeleteText.bindValue(mIdHolder, id);
-        return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out);
+        mDeleteSummary.bindValue(mIdHolder, id);
+        return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out) &&
+            mSession.exec(mDeleteSummary, out);
     }
 
 private:
@@ -180,12 +194,15 @@ private:
     const QString mIdHolder = u":id"_s;
     const QString mNameHolder = u":name"_s;
     const QString mEmailHolder = u":email"_s;
+    const QString mSummaryHolder = u":summary"_s;
     QList<TermHolders> mTermHolders;
     std::array<QSqlQuery, MaxTermRows> mInsertTerms;
     std::array<bool, MaxTermRows> mTermInsertPrepared{};
     QSqlQuery mInsertText;
     QSqlQuery mDeleteTerms;
     QSqlQuery mDeleteText;
+    QSqlQuery mInsertSummary;
+    QSqlQuery mDeleteSummary;
 };
 
 // Fixed SQL per criterion; the value itself is always bound.
@@ -290,6 +307,7 @@ ContactTerms contactTermsOf(const Item &item)
         terms.names = keys.names;
         terms.emails = keys.emails;
         terms.uids << contact.uid();
+        terms.summary = ContactSummary::fromAddressee(contact);
     } else if (item.hasPayload<Contacts::ContactGroup>()) {
         const Contacts::ContactGroup group = item.payload<Contacts::ContactGroup>();
         terms.names << group.name();

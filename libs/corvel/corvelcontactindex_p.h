@@ -4,7 +4,10 @@
 // addresses, and the searches it serves.
 
 #include "corvelcontactsearchjob.h"
+#include "corvelcontactsummary.h"
 #include "corvelindexer_p.h"
+
+#include <optional>
 
 namespace Corvel
 {
@@ -16,10 +19,15 @@ struct ContactTerms
     QStringList names;
     QStringList emails;
     QStringList uids;
+    // Of a contact (not of a group): what lists show of it.
+    std::optional<ContactSummary> summary;
 };
 
 // What the contact model makes of an item; empty when the payload does not parse.
 ContactTerms contactTermsOf(const Item &item);
+
+// Gives a fetched contact the summary the store kept of it (PayloadTraits<ContactSummary>).
+void seedContactSummary(const Item &item, ContactSummary summary);
 
 class ContactIndexer : public ItemIndexer
 {

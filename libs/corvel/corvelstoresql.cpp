@@ -121,7 +121,7 @@ Item read(const QSqlQuery &query, bool withPayload)
     item.setFlags(decodeFlags(query.value(5).toString()));
     item.setModificationTime(QDateTime::fromMSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC));
     if (withPayload) {
-        item.setPayloadData(query.value(7).toByteArray());
+        item.setPayloadData(query.value(ColumnCount).toByteArray());
     }
     return item;
 }

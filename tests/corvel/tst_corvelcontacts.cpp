@@ -397,6 +397,8 @@ void TestCorvelContacts::simplyFoldedTermsAreRefolded()
         QCOMPARE(query.numRowsAffected(), 1);
         QVERIFY(query.exec(u"UPDATE contact_text SET name = 'anna straße' WHERE name = 'anna strasse'"_s));
         QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"DROP TRIGGER items_drop_contact_summary"_s));
+        QVERIFY(query.exec(u"DROP TABLE contact_summaries"_s));
         QVERIFY(query.exec(u"DROP INDEX items_uid"_s));
         QVERIFY(query.exec(u"ALTER TABLE items DROP COLUMN uid"_s));
         QVERIFY(query.exec(u"PRAGMA user_version = 2"_s));
