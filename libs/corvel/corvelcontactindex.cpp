@@ -10,6 +10,7 @@
 #include <contacts/contactgroup.h>
 
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,43 @@ QStringList withoutContained(const QStringList &terms)
     return result;
 }
 
+// What a contact's or group's index rows hold, worked out from the item alone: for a bulk
+// import on the extraction threads, ahead of the writer.
+struct ContactRows : IndexRows
+{
+    QStringList names;
+    QStringList emails;
+    QStringList uids;
+    // Of a contact: ContactSummary::toBytes().
+    QByteArray summary;
+};
+
+std::shared_ptr<const ContactRows> contactRowsOf(const Item &item)
+{
+    ContactTerms terms = contactTermsOf(item);
+    auto rows = std::make_shared<ContactRows>();
+    rows->names = folded(terms.names);
+    rows->emails = folded(terms.emails);
+    rows->uids = folded(terms.uids);
+    if (terms.summary) {
+        rows->summary = storedContactSummary(*terms.summary, item.payloadData());
+    }
+    return rows;
+}
+
+// FNV-1a over the bytes: a check against change, not against intent, and stable across
+// versions of Qt (unlike qHash).
+quint64 fingerprint(QByteArrayView bytes)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ uchar(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+constexpr qsizetype FingerprintSize = sizeof(quint64);
+
 class ContactIndexBatch : public IndexBatch
 {
 public:
@@ -90,21 +128,26 @@ public:
             mSession.prepare(mDeleteSummary, u"DELETE FROM contact_summaries WHERE item_id = :id"_s, out);
     }
 
-    bool add(Item::Id id, const Item &item, const IndexRows *, StoreOutcome &out) override
+    bool add(Item::Id id, const Item &item, const IndexRows *extracted, StoreOutcome &out) override
     {
-        const ContactTerms terms = contactTermsOf(item);
+        std::shared_ptr<const ContactRows> own;
+        const auto *contact = dynamic_cast<const ContactRows *>(extracted);
+        if (!contact) {
+            own = contactRowsOf(item);
+            contact = own.get();
+        }
         const QVariant itemId(id);
         // Also for a card that no search can find: listings read every contact.
-        if (terms.summary) {
+        if (!contact->summary.isEmpty()) {
             mInsertSummary.bindValue(mIdHolder, itemId);
-            mInsertSummary.bindValue(mSummaryHolder, terms.summary->toBytes());
+            mInsertSummary.bindValue(mSummaryHolder, contact->summary);
             if (!mSession.exec(mInsertSummary, out)) {
                 return false;
             }
         }
-        const QStringList names = folded(terms.names);
-        const QStringList emails = folded(terms.emails);
-        const QStringList uids = folded(terms.uids);
+        const QStringList &names = contact->names;
+        const QStringList &emails = contact->emails;
+        const QStringList &uids = contact->uids;
         if (names.isEmpty() && emails.isEmpty() && uids.isEmpty()) {
             return true;
         }
@@ -259,6 +302,11 @@ std::unique_ptr<IndexBatch> ContactIndexer::begin(StoreSession &session, StoreOu
     return batch;
 }
 
+std::shared_ptr<const IndexRows> ContactIndexer::extract(const Item &item) const
+{
+    return contactRowsOf(item);
+}
+
 bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
                         ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
                         StoreOutcome &out)
@@ -296,6 +344,21 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
     where += u" AND i.mime_type = ?"_s;
     binds << mimeType;
     return reader.readWhere(where, binds, items, out, limit);
+}
+
+QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload)
+{
+    const quint64 le = qToLittleEndian(fingerprint(payload));
+    return QByteArray(reinterpret_cast<const char *>(&le), FingerprintSize) + summary.toBytes();
+}
+
+std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload)
+{
+    if (stored.size() < FingerprintSize ||
+        (payload && qFromLittleEndian<quint64>(stored.constData()) != fingerprint(*payload))) {
+        return std::nullopt;
+    }
+    return ContactSummary::fromBytes(stored.sliced(FingerprintSize));
 }
 
 ContactTerms contactTermsOf(const Item &item)

@@ -29,11 +29,20 @@ ContactTerms contactTermsOf(const Item &item);
 // Gives a fetched contact the summary the store kept of it (PayloadTraits<ContactSummary>).
 void seedContactSummary(const Item &item, ContactSummary summary);
 
+// The row of contact_summaries for a card: a fingerprint of the payload bytes, then
+// ContactSummary::toBytes().
+QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload);
+// The summary of such a row; none when the row is damaged, or when `payload` (the item's
+// bytes, when the fetch read them) is not what the summary was made from: a card changed
+// behind the store's back is read as it is now.
+std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload);
+
 class ContactIndexer : public ItemIndexer
 {
 public:
     bool handles(const QString &mimeType) const override;
     std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const override;
+    std::shared_ptr<const IndexRows> extract(const Item &item) const override;
 };
 
 // Items of the MIME type whose indexed text matches; in id order, at most limit (< 0: all).

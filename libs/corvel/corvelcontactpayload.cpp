@@ -7,6 +7,8 @@
 #include <contacts/contactgroupconverter.h>
 #include <contacts/vcardconverter.h>
 
+#include <memory>
+
 namespace Corvel
 {
 namespace
@@ -86,7 +88,7 @@ ContactSummary PayloadTraits<ContactSummary>::payload(const Item &item)
 {
     const std::any kept = ItemPayloadCache::peek(item, sContactSummaryKey);
     if (kept.has_value()) {
-        return std::any_cast<ContactSummary>(kept);
+        return *std::any_cast<std::shared_ptr<const ContactSummary>>(kept);
     }
     // Not cached in turn: the item keeps its parsed card, which a caller may want next.
     return item.hasPayload<Contacts::Addressee>() ? ContactSummary::fromAddressee(item.payload<Contacts::Addressee>())
@@ -95,7 +97,8 @@ ContactSummary PayloadTraits<ContactSummary>::payload(const Item &item)
 
 void seedContactSummary(const Item &item, ContactSummary summary)
 {
-    ItemPayloadCache::seed(item, sContactSummaryKey, std::move(summary));
+    // Shared: handing the cached object around copies a pointer, not the summary's texts.
+    ItemPayloadCache::seed(item, sContactSummaryKey, std::make_shared<const ContactSummary>(std::move(summary)));
 }
 
 bool PayloadTraits<Contacts::ContactGroup>::hasPayload(const Item &item)

@@ -130,7 +130,9 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
         if (mScope.contactSummary()) {
             std::optional<ContactSummary> summary;
             if (!query.isNull(ItemRows::ColumnCount + 1)) {
-                summary = ContactSummary::fromBytes(query.value(ItemRows::ColumnCount + 1).toByteArray());
+                const QByteArray bytes = items.last().payloadData();
+                summary = keptContactSummary(query.value(ItemRows::ColumnCount + 1).toByteArray(),
+                                             withPayload ? &bytes : nullptr);
             }
             if (summary) {
                 seedContactSummary(items.last(), std::move(*summary));

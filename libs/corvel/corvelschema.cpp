@@ -1,6 +1,7 @@
 #include "corvelschema_p.h"
 
 #include "corvelcollection.h"
+#include "corvelcontactindex_p.h"
 #include "corvelcontactsummary.h"
 #include "corveljob.h"
 #include "corvelmimetypes_p.h"
@@ -564,8 +565,9 @@ bool fillContactSummaries(StoreSession &session, StoreOutcome &out)
         Item item(MimeTypes::contact());
         item.setPayloadData(select.value(1).toByteArray());
         if (item.hasPayload<Contacts::Addressee>()) {
-            summaries.append(
-                {select.value(0).toLongLong(), ContactSummary::fromAddressee(item.payload<Contacts::Addressee>()).toBytes()});
+            summaries.append({select.value(0).toLongLong(),
+                              storedContactSummary(ContactSummary::fromAddressee(item.payload<Contacts::Addressee>()),
+                                                   item.payloadData())});
         }
     }
     select.finish();

@@ -136,6 +136,10 @@ QString encodeFlags(const Item::Flags &flags)
 Item::Flags decodeFlags(const QString &text)
 {
     Item::Flags flags;
+    // Most items have none: no split, no list for them.
+    if (text.isEmpty()) {
+        return flags;
+    }
     const QByteArray utf8 = text.toUtf8();
     for (const QByteArray &flag : utf8.split(' ')) {
         if (!flag.isEmpty()) {
