@@ -10,6 +10,7 @@
 #include <contacts/contactgroup.h>
 
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -65,6 +66,43 @@ QStringList withoutContained(const QStringList &terms)
     return result;
 }
 
+// What a contact's or group's index rows hold, worked out from the item alone: for a bulk
+// import on the extraction threads, ahead of the writer.
+struct ContactRows : IndexRows
+{
+    QStringList names;
+    QStringList emails;
+    QStringList uids;
+    // Of a contact: ContactSummary::toBytes().
+    QByteArray summary;
+};
+
+std::shared_ptr<const ContactRows> contactRowsOf(const Item &item)
+{
+    ContactTerms terms = contactTermsOf(item);
+    auto rows = std::make_shared<ContactRows>();
+    rows->names = folded(terms.names);
+    rows->emails = folded(terms.emails);
+    rows->uids = folded(terms.uids);
+    if (terms.summary) {
+        rows->summary = storedContactSummary(*terms.summary, item.payloadData());
+    }
+    return rows;
+}
+
+// FNV-1a over the bytes: a check against change, not against intent, and stable across
+// versions of Qt (unlike qHash).
+quint64 fingerprint(QByteArrayView bytes)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ uchar(c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+constexpr qsizetype FingerprintSize = sizeof(quint64);
+
 class ContactIndexBatch : public IndexBatch
 {
 public:
@@ -83,19 +121,36 @@ public:
         return mSession.prepare(mInsertText,
                                 u"INSERT INTO contact_text (rowid, name, email) VALUES (:id, :name, :email)"_s, out) &&
             mSession.prepare(mDeleteTerms, u"DELETE FROM contact_terms WHERE item_id = :id"_s, out) &&
-            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out);
+            mSession.prepare(mDeleteText, u"DELETE FROM contact_text WHERE rowid = :id"_s, out) &&
+            mSession.prepare(mInsertSummary,
+                             u"INSERT OR REPLACE INTO contact_summaries (item_id, summary) VALUES (:id, :summary)"_s,
+                             out) &&
+            mSession.prepare(mDeleteSummary, u"DELETE FROM contact_summaries WHERE item_id = :id"_s, out);
     }
 
-    bool add(Item::Id id, const Item &item, const IndexRows *, StoreOutcome &out) override
+    bool add(Item::Id id, const Item &item, const IndexRows *extracted, StoreOutcome &out) override
     {
-        const ContactTerms terms = contactTermsOf(item);
-        const QStringList names = folded(terms.names);
-        const QStringList emails = folded(terms.emails);
-        const QStringList uids = folded(terms.uids);
+        std::shared_ptr<const ContactRows> own;
+        const auto *contact = dynamic_cast<const ContactRows *>(extracted);
+        if (!contact) {
+            own = contactRowsOf(item);
+            contact = own.get();
+        }
+        const QVariant itemId(id);
+        // Also for a card that no search can find: listings read every contact.
+        if (!contact->summary.isEmpty()) {
+            mInsertSummary.bindValue(mIdHolder, itemId);
+            mInsertSummary.bindValue(mSummaryHolder, contact->summary);
+            if (!mSession.exec(mInsertSummary, out)) {
+                return false;
+            }
+        }
+        const QStringList &names = contact->names;
+        const QStringList &emails = contact->emails;
+        const QStringList &uids = contact->uids;
         if (names.isEmpty() && emails.isEmpty() && uids.isEmpty()) {
             return true;
         }
-        const QVariant itemId(id);
         QList<std::pair<TermKind, const QString *>> rows;
         rows.reserve(names.size() + emails.size() + uids.size());
         for (const QString &name : names) {
@@ -120,7 +175,9 @@ public:
     {
         mDeleteTerms.bindValue(mIdHolder, id);
         mDeleteText.bindValue(mIdHolder, id);
-        return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out);
+        mDeleteSummary.bindValue(mIdHolder, id);
+        return mSession.exec(mDeleteTerms, out) && mSession.exec(mDeleteText, out) &&
+            mSession.exec(mDeleteSummary, out);
     }
 
 private:
@@ -180,12 +237,15 @@ private:
     const QString mIdHolder = u":id"_s;
     const QString mNameHolder = u":name"_s;
     const QString mEmailHolder = u":email"_s;
+    const QString mSummaryHolder = u":summary"_s;
     QList<TermHolders> mTermHolders;
     std::array<QSqlQuery, MaxTermRows> mInsertTerms;
     std::array<bool, MaxTermRows> mTermInsertPrepared{};
     QSqlQuery mInsertText;
     QSqlQuery mDeleteTerms;
     QSqlQuery mDeleteText;
+    QSqlQuery mInsertSummary;
+    QSqlQuery mDeleteSummary;
 };
 
 // Fixed SQL per criterion; the value itself is always bound.
@@ -242,6 +302,11 @@ std::unique_ptr<IndexBatch> ContactIndexer::begin(StoreSession &session, StoreOu
     return batch;
 }
 
+std::shared_ptr<const IndexRows> ContactIndexer::extract(const Item &item) const
+{
+    return contactRowsOf(item);
+}
+
 bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
                         ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
                         StoreOutcome &out)
@@ -281,6 +346,21 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
     return reader.readWhere(where, binds, items, out, limit);
 }
 
+QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload)
+{
+    const quint64 le = qToLittleEndian(fingerprint(payload));
+    return QByteArray(reinterpret_cast<const char *>(&le), FingerprintSize) + summary.toBytes();
+}
+
+std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload)
+{
+    if (stored.size() < FingerprintSize ||
+        (payload && qFromLittleEndian<quint64>(stored.constData()) != fingerprint(*payload))) {
+        return std::nullopt;
+    }
+    return ContactSummary::fromBytes(stored.sliced(FingerprintSize));
+}
+
 ContactTerms contactTermsOf(const Item &item)
 {
     ContactTerms terms;
@@ -290,6 +370,7 @@ ContactTerms contactTermsOf(const Item &item)
         terms.names = keys.names;
         terms.emails = keys.emails;
         terms.uids << contact.uid();
+        terms.summary = ContactSummary::fromAddressee(contact);
     } else if (item.hasPayload<Contacts::ContactGroup>()) {
         const Contacts::ContactGroup group = item.payload<Contacts::ContactGroup>();
         terms.names << group.name();

@@ -4,7 +4,10 @@
 // addresses, and the searches it serves.
 
 #include "corvelcontactsearchjob.h"
+#include "corvelcontactsummary.h"
 #include "corvelindexer_p.h"
+
+#include <optional>
 
 namespace Corvel
 {
@@ -16,16 +19,30 @@ struct ContactTerms
     QStringList names;
     QStringList emails;
     QStringList uids;
+    // Of a contact (not of a group): what lists show of it.
+    std::optional<ContactSummary> summary;
 };
 
 // What the contact model makes of an item; empty when the payload does not parse.
 ContactTerms contactTermsOf(const Item &item);
+
+// Gives a fetched contact the summary the store kept of it (PayloadTraits<ContactSummary>).
+void seedContactSummary(const Item &item, ContactSummary summary);
+
+// The row of contact_summaries for a card: a fingerprint of the payload bytes, then
+// ContactSummary::toBytes().
+QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload);
+// The summary of such a row; none when the row is damaged, or when `payload` (the item's
+// bytes, when the fetch read them) is not what the summary was made from: a card changed
+// behind the store's back is read as it is now.
+std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload);
 
 class ContactIndexer : public ItemIndexer
 {
 public:
     bool handles(const QString &mimeType) const override;
     std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const override;
+    std::shared_ptr<const IndexRows> extract(const Item &item) const override;
 };
 
 // Items of the MIME type whose indexed text matches; in id order, at most limit (< 0: all).

@@ -1,3 +1,4 @@
+#include "corvelcontactsummary.h"
 #include "corvelitem.h"
 #include "corvelitem_p.h"
 
@@ -6,6 +7,8 @@
 #include <contacts/contactgroupconverter.h>
 #include <contacts/vcardconverter.h>
 
+#include <memory>
+
 namespace Corvel
 {
 namespace
@@ -13,6 +16,7 @@ namespace
 // Cache keys: the addresses identify the kind of object a payload was parsed into.
 const char sAddresseeKey[] = "Contacts::Addressee";
 const char sContactGroupKey[] = "Contacts::ContactGroup";
+const char sContactSummaryKey[] = "Corvel::ContactSummary";
 
 std::any parseAddressee(const Item &item)
 {
@@ -73,6 +77,28 @@ void PayloadTraits<Contacts::Addressee>::setPayload(Item &item, const Contacts::
     }
     const QByteArray bytes = Contacts::VCardConverter().createVCard(value, versionOf(item.payloadData()));
     ItemPayloadCache::set(item, sAddresseeKey, bytes, value);
+}
+
+bool PayloadTraits<ContactSummary>::hasPayload(const Item &item)
+{
+    return ItemPayloadCache::peek(item, sContactSummaryKey).has_value() || item.hasPayload<Contacts::Addressee>();
+}
+
+ContactSummary PayloadTraits<ContactSummary>::payload(const Item &item)
+{
+    const std::any kept = ItemPayloadCache::peek(item, sContactSummaryKey);
+    if (kept.has_value()) {
+        return *std::any_cast<std::shared_ptr<const ContactSummary>>(kept);
+    }
+    // Not cached in turn: the item keeps its parsed card, which a caller may want next.
+    return item.hasPayload<Contacts::Addressee>() ? ContactSummary::fromAddressee(item.payload<Contacts::Addressee>())
+                                                  : ContactSummary();
+}
+
+void seedContactSummary(const Item &item, ContactSummary summary)
+{
+    // Shared: handing the cached object around copies a pointer, not the summary's texts.
+    ItemPayloadCache::seed(item, sContactSummaryKey, std::make_shared<const ContactSummary>(std::move(summary)));
 }
 
 bool PayloadTraits<Contacts::ContactGroup>::hasPayload(const Item &item)

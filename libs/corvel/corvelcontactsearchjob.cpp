@@ -10,6 +10,7 @@ namespace Corvel
 ContactSearchJob::ContactSearchJob(QObject *parent)
     : Job(parent)
 {
+    mScope.fetchFullPayload();
     startLater();
 }
 
@@ -42,10 +43,9 @@ void ContactSearchJob::doStart()
 {
     auto found = std::make_shared<Item::List>();
     runInStore(
-        [found, criterion = mCriterion, match = mMatch, value = mValue, limit = mLimit](StoreSession &session) {
+        [found, criterion = mCriterion, match = mMatch, value = mValue, limit = mLimit,
+         scope = mScope](StoreSession &session) {
             StoreOutcome out;
-            ItemFetchScope scope;
-            scope.fetchFullPayload();
             ItemReader reader(session, scope);
             searchContactItems(reader, MimeTypes::contact(), criterion, match, value, limit, *found, out);
             return out;

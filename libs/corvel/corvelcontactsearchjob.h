@@ -1,6 +1,7 @@
 #pragma once
 
 #include "corvelitem.h"
+#include "corvelitemfetchscope.h"
 #include "corveljob.h"
 
 #include <contacts/addressee.h>
@@ -8,8 +9,9 @@
 namespace Corvel
 {
 // Finds contacts of all address books by name, e-mail address or UID, case-insensitively
-// over all of Unicode, through the store's contact index. items() come with their full
-// payload, in id order. Starts by itself.
+// over all of Unicode, through the store's contact index. items() come in id order with
+// what fetchScope() asks for: the full payload unless the caller changes it. Starts by
+// itself.
 class ContactSearchJob : public Job
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ public:
     void setQuery(Criterion criterion, const QString &value, Match match = Match::Exact);
     // At most this many items; < 0 (the default) for all.
     void setLimit(int limit);
+    ItemFetchScope &fetchScope() { return mScope; }
 
     Item::List items() const { return mItems; }
     // The contacts of items() whose payload parses, in the same order.
@@ -49,6 +52,7 @@ private:
     Match mMatch = Match::Exact;
     QString mValue;
     int mLimit = -1;
+    ItemFetchScope mScope;
     Item::List mItems;
 };
 } // namespace Corvel

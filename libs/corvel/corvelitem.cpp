@@ -178,6 +178,21 @@ std::any ItemPayloadCache::get(const Item &item, const char *key, const std::fun
     return parsed;
 }
 
+std::any ItemPayloadCache::peek(const Item &item, const char *key)
+{
+    const ItemPrivate *d = item.d.constData();
+    QMutexLocker lock(&d->cacheMutex);
+    return d->cacheKey == key ? d->cached : std::any();
+}
+
+void ItemPayloadCache::seed(const Item &item, const char *key, std::any value)
+{
+    const ItemPrivate *d = item.d.constData();
+    QMutexLocker lock(&d->cacheMutex);
+    d->cached = std::move(value);
+    d->cacheKey = key;
+}
+
 void ItemPayloadCache::set(Item &item, const char *key, const QByteArray &data, std::any value)
 {
     ItemPrivate *d = item.d.data();

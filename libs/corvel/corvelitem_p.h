@@ -41,6 +41,11 @@ public:
     // The object cached under key, or, on first use, what parse makes of the item (an
     // empty std::any when the bytes do not parse, which is remembered too).
     static std::any get(const Item &item, const char *key, const std::function<std::any(const Item &)> &parse);
+    // The object cached under key, if any; never parses.
+    static std::any peek(const Item &item, const char *key);
+    // Keeps an object made from the payload without parsing it (what the store kept beside
+    // the item); the payload bytes stay as they are.
+    static void seed(const Item &item, const char *key, std::any value);
     // Sets the payload bytes and the object they came from.
     static void set(Item &item, const char *key, const QByteArray &data, std::any value);
 };

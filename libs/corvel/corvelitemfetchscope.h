@@ -42,11 +42,18 @@ public:
     }
     QSet<QByteArray> payloadParts() const { return mPayloadParts; }
 
+    // The summary the store keeps of each contact, as item.payload<ContactSummary>(), so
+    // that a listing reads no card (off by default). A contact fetched with it is not parsed
+    // on the store thread: payload<Addressee>() then parses on first use.
+    void fetchContactSummary(bool fetch = true) { mContactSummary = fetch; }
+    bool contactSummary() const { return mContactSummary; }
+
     void setAncestorRetrieval(AncestorRetrieval retrieval) { mAncestorRetrieval = retrieval; }
     AncestorRetrieval ancestorRetrieval() const { return mAncestorRetrieval; }
 
 private:
     bool mFullPayload = false;
+    bool mContactSummary = false;
     QSet<QByteArray> mPayloadParts;
     AncestorRetrieval mAncestorRetrieval = AncestorRetrieval::None;
 };

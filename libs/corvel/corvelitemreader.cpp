@@ -1,5 +1,6 @@
 #include "corvelitemreader_p.h"
 
+#include "corvelcontactindex_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelstoresession_p.h"
 
@@ -93,7 +94,11 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
     const QString payload = ItemRows::payloadColumn(mScope, u"i"_s, u"e"_s);
     const bool withPayload = payload != u"NULL"_s;
     const bool payloadNeedsEnvelope = payload.contains(u"e.header_size"_s);
-    QString sql = u"SELECT "_s + ItemRows::columns(u"i"_s) + u", "_s + payload + u" FROM items i"_s;
+    QString sql = u"SELECT "_s + ItemRows::columns(u"i"_s) + u", "_s + payload;
+    if (mScope.contactSummary()) {
+        sql += u", (SELECT s.summary FROM contact_summaries s WHERE s.item_id = i.id)"_s;
+    }
+    sql += u" FROM items i"_s;
     if (selection.joinEnvelope) {
         sql += u" JOIN mail_envelopes e ON e.item_id = i.id"_s;
     } else if (payloadNeedsEnvelope) {
@@ -126,8 +131,22 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
         return false;
     }
     const qsizetype first = items.size();
+    // Which of the new items came with the summary of their contact.
+    std::vector<bool> summarised;
     while (query.next()) {
         items.append(ItemRows::read(query, withPayload));
+        if (mScope.contactSummary()) {
+            std::optional<ContactSummary> summary;
+            if (!query.isNull(ItemRows::ColumnCount + 1)) {
+                const QByteArray bytes = items.last().payloadData();
+                summary = keptContactSummary(query.value(ItemRows::ColumnCount + 1).toByteArray(),
+                                             withPayload ? &bytes : nullptr);
+            }
+            if (summary) {
+                seedContactSummary(items.last(), std::move(*summary));
+            }
+            summarised.push_back(summary.has_value());
+        }
     }
     if (sortById) {
         // Mostly in order already: the index hands out each collection's rows by id.
@@ -135,20 +154,24 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
                          [](const Item &a, const Item &b) { return a.id() < b.id(); });
     }
     if (mScope.fullPayload()) {
-        parsePayloads(items, first);
+        parsePayloads(items, first, summarised);
     }
     return fillAncestors(items, first, out);
 }
 
-void ItemReader::parsePayloads(Item::List &items, qsizetype from)
+void ItemReader::parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &summarised)
 {
     // Parsed here, on the store thread: the parsed object stays with the item, so the
     // receiver's event loop only reads it. Thousands of cards of a broad search would
-    // otherwise be parsed on the caller's thread.
+    // otherwise be parsed on the caller's thread. A contact that came with its summary is
+    // left as it is: the caller asked for the summary to read no card.
     for (qsizetype i = from; i < items.size(); ++i) {
         const Item &item = items.at(i);
         if (item.mimeType() == MimeTypes::contact()) {
-            item.hasPayload<Contacts::Addressee>();
+            const size_t n = size_t(i - from);
+            if (n >= summarised.size() || !summarised[n]) {
+                item.hasPayload<Contacts::Addressee>();
+            }
         } else if (item.mimeType() == MimeTypes::contactGroup()) {
             item.hasPayload<Contacts::ContactGroup>();
         } else if (MimeTypes::isIncidence(item.mimeType())) {

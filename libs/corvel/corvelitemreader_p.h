@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace Corvel
 {
@@ -45,7 +46,7 @@ public:
                    int limit = -1);
 
 private:
-    void parsePayloads(Item::List &items, qsizetype from);
+    void parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &summarised);
     bool fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out);
 
     StoreSession &mSession;

@@ -25,6 +25,7 @@ class Message;
 namespace Corvel
 {
 class Item;
+struct ContactSummary;
 
 // A contact: one vCard, MIME type Contacts::Addressee::mimeType().
 template<> struct PayloadTraits<Contacts::Addressee>
@@ -42,6 +43,16 @@ template<> struct PayloadTraits<Contacts::ContactGroup>
     static Contacts::ContactGroup payload(const Item &item);
     static void setPayload(Item &item, const Contacts::ContactGroup &value);
 };
+// What lists show of a contact (an item of MIME type Contacts::Addressee::mimeType()): the
+// summary the store kept, when the fetch asked for it (ItemFetchScope::fetchContactSummary),
+// else one made from the parsed card. An item has one exactly when it holds a readable
+// contact. Read-only: a contact is changed through its Addressee.
+template<> struct PayloadTraits<ContactSummary>
+{
+    static bool hasPayload(const Item &item);
+    static ContactSummary payload(const Item &item);
+};
+
 // A calendar item: one iCalendar object of one UID (the master with its overrides and the
 // time zones they use), MIME type Calendar::EventMimeType, TodoMimeType or JournalMimeType.
 // An item has a payload of type Calendar::Incidence when its bytes read as any incidence,

@@ -33,15 +33,17 @@ void RecursiveItemFetchJob::doStart()
                 return collectionNotFound(start.id());
             }
             // Named collection by collection, so that the (collection, MIME type) index
-            // serves the listing also from the root.
+            // serves the listing also from the root. The ids come from that index alone and
+            // the rows are read in id order by their key: ordering the selected rows
+            // themselves would make SQLite sort every payload of the listing.
             const QSet<Collection::Id> below = tree.subtree(start.id());
-            conditions << u"i.collection_id IN (SELECT value FROM json_each(?))"_s;
+            conditions << u"collection_id IN (SELECT value FROM json_each(?))"_s;
             binds << idArray(QList<qint64>(below.cbegin(), below.cend()));
             if (!mimeTypes.isEmpty()) {
-                conditions << u"i.mime_type IN (SELECT value FROM json_each(?))"_s;
+                conditions << u"mime_type IN (SELECT value FROM json_each(?))"_s;
                 binds << stringArray(mimeTypes);
             }
-            const QString where = conditions.isEmpty() ? u"1"_s : conditions.join(u" AND "_s);
+            const QString where = u"i.id IN (SELECT id FROM items WHERE "_s + conditions.join(u" AND "_s) + u')';
             ItemReader reader(session, scope);
             reader.readWhere(where, binds, *found, out);
             return out;

@@ -1,11 +1,15 @@
 #include "corvelschema_p.h"
 
 #include "corvelcollection.h"
+#include "corvelcontactindex_p.h"
+#include "corvelcontactsummary.h"
 #include "corveljob.h"
 #include "corvelmimetypes_p.h"
 #include "corvelrecorduid_p.h"
 #include "corvelsearchtext_p.h"
 #include "corvelstoresession_p.h"
+
+#include <contacts/addressee.h>
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -340,6 +344,18 @@ const char *const sVersion4[] = {
         WHERE mime_type = 'message/rfc822')",
 };
 
+// Version 5: beside each contact, what lists of contacts show of it (a ContactSummary), so
+// that a search with thousands of matches or a look at every birthday reads no card. The
+// stored cards are read once to make them.
+const char *const sVersion5[] = {
+    R"(CREATE TABLE contact_summaries (
+        item_id INTEGER PRIMARY KEY,
+        summary BLOB NOT NULL))",
+    R"(CREATE TRIGGER items_drop_contact_summary AFTER DELETE ON items BEGIN
+        DELETE FROM contact_summaries WHERE item_id = old.id;
+    END)",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -534,13 +550,57 @@ bool toVersion4(StoreSession &session, StoreOutcome &out)
     }
     return fillRecordUids(session, out);
 }
+bool fillContactSummaries(StoreSession &session, StoreOutcome &out)
+{
+    QSqlQuery select;
+    if (!session.prepare(select, u"SELECT id, payload FROM items WHERE mime_type = ?"_s, out)) {
+        return false;
+    }
+    select.addBindValue(MimeTypes::contact());
+    if (!session.exec(select, out)) {
+        return false;
+    }
+    QList<std::pair<qint64, QByteArray>> summaries;
+    while (select.next()) {
+        Item item(MimeTypes::contact());
+        item.setPayloadData(select.value(1).toByteArray());
+        if (item.hasPayload<Contacts::Addressee>()) {
+            summaries.append({select.value(0).toLongLong(),
+                              storedContactSummary(ContactSummary::fromAddressee(item.payload<Contacts::Addressee>()),
+                                                   item.payloadData())});
+        }
+    }
+    select.finish();
+    QSqlQuery insert;
+    if (!session.prepare(insert, u"INSERT INTO contact_summaries (item_id, summary) VALUES (?, ?)"_s, out)) {
+        return false;
+    }
+    for (const auto &[id, summary] : std::as_const(summaries)) {
+        insert.bindValue(0, id);
+        insert.bindValue(1, summary);
+        if (!session.exec(insert, out)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool toVersion5(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion5) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return fillContactSummaries(session, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

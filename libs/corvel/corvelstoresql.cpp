@@ -121,7 +121,7 @@ Item read(const QSqlQuery &query, bool withPayload)
     item.setFlags(decodeFlags(query.value(5).toString()));
     item.setModificationTime(QDateTime::fromMSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC));
     if (withPayload) {
-        item.setPayloadData(query.value(7).toByteArray());
+        item.setPayloadData(query.value(ColumnCount).toByteArray());
     }
     return item;
 }
@@ -136,6 +136,7 @@ QString encodeFlags(const Item::Flags &flags)
 Item::Flags decodeFlags(const QString &text)
 {
     Item::Flags flags;
+    // Most items have none: no split, no list for them.
     if (text.isEmpty()) {
         return flags;
     }

@@ -37,6 +37,8 @@ namespace ItemRows
 // The columns readItem() expects, in order, as the start of a select list; `payload`
 // follows them when the payload is read.
 QString columns(const QString &tableAlias = QString());
+// How many columns() names.
+constexpr int ColumnCount = 7;
 // The payload expression for a scope: the whole payload, the mail's header block, or NULL.
 QString payloadColumn(const ItemFetchScope &scope, const QString &itemAlias, const QString &envelopeAlias);
 Item read(const QSqlQuery &query, bool withPayload);

@@ -8,16 +8,20 @@
 #include <corvel/corvelcontactgroupexpandjob.h>
 #include <corvel/corvelcontactgroupsearchjob.h>
 #include <corvel/corvelcontactsearchjob.h>
+#include <corvel/corvelcontactsummary.h>
 #include <corvel/corvelitemcreatejob.h>
 #include <corvel/corvelitemdeletejob.h>
 #include <corvel/corvelitemfetchjob.h>
 #include <corvel/corvelitemmodifyjob.h>
 #include <corvel/corvelitemmovejob.h>
+#include <corvel/corvelrecursiveitemfetchjob.h>
 #include <corvel/corvelstore.h>
 #include <corvel/private/corvelsqlitesearch_p.h>
 
+#include <contacts/address.h>
 #include <contacts/addressee.h>
 #include <contacts/contactgroup.h>
+#include <contacts/phonenumber.h>
 #include <contacts/vcardconverter.h>
 
 #include <QSignalSpy>
@@ -105,6 +109,39 @@ Item fetch(Item::Id id)
     runJob(job, [&](Corvel::ItemFetchJob *j) { item = j->items().value(0); });
     return item;
 }
+// The summaries a listing of every contact hands over, by item id; a contact without one
+// maps to a null optional.
+QMap<Item::Id, std::optional<Corvel::ContactSummary>> listedSummaries()
+{
+    auto *job = new Corvel::RecursiveItemFetchJob(Collection::root(), {Addressee::mimeType()});
+    job->fetchScope().fetchFullPayload();
+    job->fetchScope().fetchContactSummary();
+    job->start();
+    QMap<Item::Id, std::optional<Corvel::ContactSummary>> summaries;
+    runJob(job, [&](Corvel::RecursiveItemFetchJob *j) {
+        for (const Item &item : j->items()) {
+            summaries[item.id()] = item.hasPayload<Corvel::ContactSummary>()
+                ? std::optional(item.payload<Corvel::ContactSummary>())
+                : std::nullopt;
+        }
+    });
+    return summaries;
+}
+
+void rawExec(const QString &path, const QStringList &statements)
+{
+    Corvel::Store::waitForIdle();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        }
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+}
 } // namespace
 
 class TestCorvelContacts : public QObject
@@ -126,6 +163,9 @@ private Q_SLOTS:
     void groupSearch();
     void groupExpand();
     void unreadablePayloadIsSkipped();
+    void summaryBytes_data();
+    void summaryBytes();
+    void summariesFollowTheCards();
 
 private:
     void fillContacts();
@@ -397,6 +437,8 @@ void TestCorvelContacts::simplyFoldedTermsAreRefolded()
         QCOMPARE(query.numRowsAffected(), 1);
         QVERIFY(query.exec(u"UPDATE contact_text SET name = 'anna straße' WHERE name = 'anna strasse'"_s));
         QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"DROP TRIGGER items_drop_contact_summary"_s));
+        QVERIFY(query.exec(u"DROP TABLE contact_summaries"_s));
         QVERIFY(query.exec(u"DROP INDEX items_uid"_s));
         QVERIFY(query.exec(u"ALTER TABLE items DROP COLUMN uid"_s));
         QVERIFY(query.exec(u"PRAGMA user_version = 2"_s));
@@ -541,6 +583,119 @@ void TestCorvelContacts::unreadablePayloadIsSkipped()
     QCOMPARE(outcome.error, 0);
     QCOMPARE(ids, (QList<Item::Id>{good.id(), spoiled.id()}));
     QCOMPARE(names, QStringList{u"Greta Good"_s});
+}
+
+void TestCorvelContacts::summaryBytes_data()
+{
+    Corvel::ContactSummary full;
+    full.realName = u"Zoë Quinn"_s;
+    full.organization = u"Example"_s;
+    full.emails = {u"zoe@example.net"_s, u"q@example.org"_s};
+    full.phones = {{u"+49 170 1"_s, Contacts::PhoneNumber::TypeFlag::Cell},
+                   {u"555"_s, Contacts::PhoneNumber::TypeFlag::Home | Contacts::PhoneNumber::TypeFlag::Fax}};
+    full.locations = {{u"Street 1, 10115 Berlin, Germany"_s, Contacts::Address::TypeFlag::Work}};
+    full.birthday = QDate(1984, 2, 29);
+    const QByteArray bytes = full.toBytes();
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<std::optional<Corvel::ContactSummary>>("expected");
+    QTest::newRow("every field") << bytes << std::optional(full);
+    QTest::newRow("nothing but defaults")
+        << Corvel::ContactSummary().toBytes() << std::optional(Corvel::ContactSummary());
+    QTest::newRow("cut short") << bytes.chopped(1) << std::optional<Corvel::ContactSummary>();
+    QTest::newRow("bytes left over") << bytes + 'x' << std::optional<Corvel::ContactSummary>();
+    QTest::newRow("another layout") << QByteArray(1, char(bytes.at(0) + 1)) + bytes.mid(1)
+                                    << std::optional<Corvel::ContactSummary>();
+    QTest::newRow("empty") << QByteArray() << std::optional<Corvel::ContactSummary>();
+    // A count of e-mail addresses far beyond what the bytes hold.
+    QByteArray huge = Corvel::ContactSummary().toBytes();
+    huge.replace(9, 4, QByteArray("\xff\xff\xff\x7f", 4));
+    QTest::newRow("count beyond the bytes") << huge << std::optional<Corvel::ContactSummary>();
+}
+
+void TestCorvelContacts::summaryBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(std::optional<Corvel::ContactSummary>, expected);
+    QCOMPARE(Corvel::ContactSummary::fromBytes(bytes), expected);
+}
+
+void TestCorvelContacts::summariesFollowTheCards()
+{
+    const Collection book = addressBook();
+    Addressee anna = contact(u"Anna Straße"_s, {u"anna@example.de"_s, u"a@work.example"_s});
+    anna.setOrganization(u"Firma"_s);
+    anna.setPhoneNumbers({Contacts::PhoneNumber(u"+49 30 1"_s, Contacts::PhoneNumber::TypeFlag::Work)});
+    Contacts::Address home(Contacts::Address::TypeFlag::Home);
+    home.setStreet(u"Hauptstraße 1"_s);
+    home.setLocality(u"Berlin"_s);
+    home.setCountry(u"Germany"_s);
+    anna.setAddresses({home});
+    anna.setBirthday(QDate(1980, 5, 17));
+    const Item annaItem = storeContact(anna, book);
+    const Item bare = storeContact(Addressee(), book);
+    const Item spoiled = storeContact(contact(u"Greta Spoiled"_s), book);
+    storeGroup(ContactGroup(u"Team"_s), book);
+
+    const auto of = [](const Addressee &card) { return std::optional(Corvel::ContactSummary::fromAddressee(card)); };
+    QMap<Item::Id, std::optional<Corvel::ContactSummary>> expected{
+        {annaItem.id(), of(anna)}, {bare.id(), of(Addressee())}, {spoiled.id(), of(contact(u"Greta Spoiled"_s))}};
+    QCOMPARE(listedSummaries(), expected);
+
+    // A search hands over the same, and the card itself is still there to be read.
+    auto *search = new ContactSearchJob;
+    search->setQuery(ContactSearchJob::Criterion::NameOrEmail, u"STRASSE"_s, ContactSearchJob::Match::Contains);
+    search->fetchScope().fetchContactSummary();
+    runJob(search, [&](ContactSearchJob *j) {
+        QCOMPARE(j->items().size(), 1);
+        QCOMPARE(j->items().first().payload<Corvel::ContactSummary>(), *of(anna));
+        QCOMPARE(j->contacts().value(0).formattedName(), anna.formattedName());
+    });
+
+    // A change through the store is a new summary.
+    Item changed = fetch(annaItem.id());
+    Addressee renamed = anna;
+    renamed.setFormattedName(u"Anna Neu"_s);
+    renamed.setBirthday(QDate());
+    changed.setPayload(renamed);
+    runJob(new Corvel::ItemModifyJob(changed), [](Corvel::ItemModifyJob *) {});
+    expected[annaItem.id()] = of(renamed);
+    QCOMPARE(listedSummaries(), expected);
+
+    // A card changed behind the store's back is read as it is now: this one reads as no
+    // contact at all, so it has no summary either.
+    rawExec(
+        mPath,
+        {u"UPDATE items SET payload = x'424547494E3A56434152440D0A74686973206C696E65206973206E6F2070726F70657274790D0A' WHERE id = %1"_s
+             .arg(spoiled.id())});
+    expected[spoiled.id()] = std::nullopt;
+    QCOMPARE(listedSummaries(), expected);
+
+    // A store of the layout before the summaries makes them from its cards when opened.
+    const QString old = mDir->filePath(u"fourth.sqlite"_s);
+    rawExec(mPath, {u"VACUUM INTO '%1'"_s.arg(old)});
+    rawExec(old,
+            {u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+             u"PRAGMA user_version = 4"_s});
+    Corvel::Store::setDatabasePath(old);
+    QCOMPARE(listedSummaries(), expected);
+
+    // Deleting a contact takes its summary along.
+    runJob(new Corvel::ItemDeleteJob(Item(bare.id())), [](Corvel::ItemDeleteJob *) {});
+    Corvel::Store::waitForIdle();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(old);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(u"SELECT item_id FROM contact_summaries ORDER BY item_id"_s));
+        QList<Item::Id> kept;
+        while (query.next()) {
+            kept << query.value(0).toLongLong();
+        }
+        QCOMPARE(kept, (QList<Item::Id>{annaItem.id()}));
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCorvelContacts)

@@ -582,6 +582,8 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      "DELETE FROM mail_envelopes WHERE item_id = old.id; "
                      "DELETE FROM mail_text WHERE rowid = old.id; "
                      "DELETE FROM mail_body WHERE rowid = old.id; END"_s,
+                     u"DROP TRIGGER items_drop_contact_summary"_s,
+                     u"DROP TABLE contact_summaries"_s,
                      u"DROP INDEX items_uid"_s,
                      u"ALTER TABLE items DROP COLUMN uid"_s,
                      u"PRAGMA user_version = 1"_s,
@@ -619,8 +621,10 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
                              {u"grüße aus köln"_s.toUtf8(), u"grüsse aus köln"_s.toUtf8()}),
                  QString());
         QCOMPARE(second.value(u"SELECT changes()"_s).toInt(), 1);
-        QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s, u"DROP INDEX items_uid"_s,
-                             u"ALTER TABLE items DROP COLUMN uid"_s, u"PRAGMA user_version = 2"_s}),
+        QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
+                             u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+                             u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
+                             u"PRAGMA user_version = 2"_s}),
                  QString());
     }
 

@@ -3,6 +3,7 @@
 #include <countedtext.h>
 #include <toolclock.h>
 
+#include <corvel/corvelcontactsummary.h>
 #include <corvel/corvelrecursiveitemfetchjob.h>
 
 #include <contacts/addressee.h>
@@ -53,17 +54,20 @@ void UpcomingBirthdaysToolJob::doStart()
     // The store has no date query: every card is read and the window is applied here.
     auto *job = new Corvel::RecursiveItemFetchJob(Corvel::Collection::root(), {Contacts::Addressee::mimeType()}, this);
     job->fetchScope().fetchFullPayload();
+    // The window needs a birthday and a name: what the store keeps beside each card, so
+    // that the cards themselves are not parsed.
+    job->fetchScope().fetchContactSummary();
     runJob(job, tr("Contact fetch failed: %1"), [this](Corvel::RecursiveItemFetchJob *fetch) {
         const QDate today = ToolClock::today();
         const QDate end = today.addDays(mDays);
         QList<Entry> entries;
         const Corvel::Item::List items = fetch->items();
         for (const Corvel::Item &item : items) {
-            if (!item.hasPayload<Contacts::Addressee>()) {
+            if (!item.hasPayload<Corvel::ContactSummary>()) {
                 continue;
             }
-            const Contacts::Addressee contact = item.payload<Contacts::Addressee>();
-            const QDate birth = contact.birthdayDate();
+            const Corvel::ContactSummary contact = item.payload<Corvel::ContactSummary>();
+            const QDate birth = contact.birthday;
             if (!birth.isValid()) {
                 continue;
             }
@@ -74,7 +78,7 @@ void UpcomingBirthdaysToolJob::doStart()
             if (next > end) {
                 continue;
             }
-            QString name = contact.realName();
+            QString name = contact.realName;
             if (name.isEmpty()) {
                 name = contact.preferredEmail();
             }

@@ -302,7 +302,8 @@ private Q_SLOTS:
         }
         {
             RawStore store(storePath());
-            QCOMPARE(store.run({u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
+            QCOMPARE(store.run({u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+                                u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
                                 u"PRAGMA user_version = 3"_s}),
                      QString());
         }

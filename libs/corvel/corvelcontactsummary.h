@@ -1,0 +1,63 @@
+#pragma once
+
+#include <contacts/address.h>
+#include <contacts/phonenumber.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Contacts
+{
+class Addressee;
+}
+
+namespace Corvel
+{
+// What lists of contacts show of a card: its names, e-mail addresses, phone numbers, postal
+// addresses laid out on one line, and its birthday. The store keeps one beside every
+// contact it indexes, so that a search or a listing over thousands of cards reads these few
+// values (item.payload<ContactSummary>() of a fetch that asks for them) instead of parsing
+// every card again.
+struct ContactSummary
+{
+    struct Phone
+    {
+        QString number;
+        Contacts::PhoneNumber::Type type;
+        friend bool operator==(const Phone &, const Phone &) = default;
+    };
+    struct Location
+    {
+        // Address::formatted() in the single-line international style, without name and
+        // organisation.
+        QString formatted;
+        Contacts::Address::Type type;
+        friend bool operator==(const Location &, const Location &) = default;
+    };
+
+    QString realName;
+    QString organization;
+    // Addressee::emails(): the preferred ones first.
+    QStringList emails;
+    QList<Phone> phones;
+    QList<Location> locations;
+    // Addressee::birthdayDate(); null when the card has none.
+    QDate birthday;
+
+    static ContactSummary fromAddressee(const Contacts::Addressee &contact);
+
+    // Addressee::preferredEmail().
+    QString preferredEmail() const { return emails.value(0); }
+
+    // The stored form, and back; nullopt for bytes of another layout or cut short.
+    QByteArray toBytes() const;
+    static std::optional<ContactSummary> fromBytes(const QByteArray &bytes);
+
+    friend bool operator==(const ContactSummary &, const ContactSummary &) = default;
+};
+} // namespace Corvel
