@@ -71,6 +71,19 @@ int usageError(const QString &command, const QString &text)
     return UsageError;
 }
 
+// parseCommand() for a command that takes options only: a positional argument is a usage error.
+std::optional<int> parseCommandWithoutArguments(QCommandLineParser &parser, const QString &command,
+                                                const QStringList &arguments)
+{
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return done;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
+    }
+    return std::nullopt;
+}
+
 // Reads a required collection id option; prints the usage error when it is missing or bad.
 std::optional<Corvel::Collection::Id> requiredId(const QCommandLineParser &parser, const QCommandLineOption &option,
                                                  const QString &command)
@@ -121,11 +134,8 @@ int resourcesCommand(const QStringList &arguments)
     parser.setApplicationDescription(
         u"Lists the store's resources, one per line, tab-separated: identifier, name, type, "
         "status (idle, running, broken, not-configured), online or offline, status message."_s);
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     if (!openStore()) {
         return Failure;
@@ -156,11 +166,8 @@ int collectionsCommand(const QStringList &arguments)
         u"Lists every collection, one per line, tab-separated: id, path from the resource's top "
         "folder (names joined with \"/\"), content MIME types (joined with \",\"), and rw when "
         "clients may create items in it, else ro."_s);
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     if (!openStore()) {
         return Failure;
@@ -223,11 +230,8 @@ int collectionCreateCommand(const QStringList &arguments)
     const QCommandLineOption readOnlyOption(u"read-only"_s, u"Clients may only read it (corvelctl still imports)."_s);
     const QCommandLineOption resourceOption(u"resource"_s, u"The resource of a top folder."_s, u"identifier"_s);
     parser.addOptions({parentOption, nameOption, typeOption, readOnlyOption, resourceOption});
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     const std::optional<Corvel::Collection::Id> parentId = requiredId(parser, parentOption, command);
     if (!parentId) {
@@ -500,11 +504,8 @@ int exportCommand(const QStringList &arguments)
     const QCommandLineOption maildirOption(
         u"maildir"_s, u"Writes the mails of a mail folder into this Maildir (made when missing)."_s, u"folder"_s);
     parser.addOptions({collectionOption, maildirOption});
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     const std::optional<Corvel::Collection::Id> id = requiredId(parser, collectionOption, command);
     if (!id) {
@@ -561,11 +562,8 @@ int checkCommand(const QStringList &arguments)
         u"Checks every page and index of the store database and lists each problem found, one per line. "
         "Exits with status 0 when the store is sound, 1 when it is damaged or cannot be read. "
         "The store is only read."_s);
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     QString error;
     const std::optional<QStringList> problems = Corvel::Store::checkIntegrity(&error);
@@ -596,11 +594,8 @@ int recoverCommand(const QStringList &arguments)
         u"Makes a new store of what can still be read from a damaged store database: every readable resource, "
         "collection and item, with the search indexes built anew. The damaged file is kept beside it, renamed "
         "to store.sqlite.damaged-<time>. Quit every other program that uses the store first."_s);
-    if (const auto done = parseCommand(parser, command, arguments)) {
+    if (const auto done = parseCommandWithoutArguments(parser, command, arguments)) {
         return *done;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError(command, u"unexpected argument \"%1\""_s.arg(parser.positionalArguments().constFirst()));
     }
     Corvel::Store::RecoveryReport report;
     QString error;
