@@ -7,23 +7,11 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { runCorvelctl, textOf } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl', 'corvel-notification-peer');
 const timeout = 4 * defaultTimeout;
 const zone = { TZ: 'Europe/Berlin' };
-
-function textOf(result) {
-    assert.equal(result.content.length, 1, 'one text result');
-    assert.equal(result.content[0].type, 'text');
-    return result.content[0].text;
-}
-
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    return { code: exit.code, stdout: proc.stdout, stderr: proc.stderr };
-}
 
 // The components of an iCalendar text, each as its unfolded lines (RFC 5545, 3.1).
 function components(ics, kind) {
@@ -124,7 +112,7 @@ describe('changing calendar tools', { skip, timeout }, () => {
         });
 
         // What another calendar program reads from the exported file.
-        const exported = await corvelctl(sandbox, 'export', '--collection', '2');
+        const exported = await runCorvelctl(sandbox, 'export', '--collection', '2');
         assert.equal(exported.code, 0, exported.stderr);
         const events = components(exported.stdout, 'VEVENT');
         const reviewLines = events.find((lines) => lines.includes('SUMMARY:Review'));
@@ -182,7 +170,7 @@ describe('changing calendar tools', { skip, timeout }, () => {
         const events = await client.callTool({ name: 'calendar_events', arguments: { start: '2026-10-14' } });
         assert.match(textOf(events), /^2026-10-14 10:00 - 11:00: Call \(id: \d+\)$/);
 
-        const exported = await corvelctl(sandbox, 'export', '--collection', '2');
+        const exported = await runCorvelctl(sandbox, 'export', '--collection', '2');
         assert.equal(exported.code, 0, exported.stderr);
         const [call] = components(exported.stdout, 'VEVENT');
         assert.ok(call.includes('DTSTART:20261014T070000Z'), call.join('\n'));

@@ -7,6 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { runCorvelctl, textOf } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
 // Each test's own limit; a limit on the describe would bound the whole group.
@@ -59,20 +60,6 @@ const calendar = [
     '',
 ].join('\r\n');
 
-// Runs corvelctl in the sandbox (its store is the sandbox's XDG_DATA_HOME) to its end.
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    return { code: exit.code, stdout: proc.stdout, stderr: proc.stderr };
-}
-
-function textOf(result) {
-    assert.equal(result.content.length, 1, 'one text result');
-    assert.equal(result.content[0].type, 'text');
-    return result.content[0].text;
-}
-
 const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
 describe('calendar tools', { skip }, () => {
@@ -81,12 +68,12 @@ describe('calendar tools', { skip }, () => {
         const ics = sandbox.path('work.ics');
         writeFileSync(ics, calendar);
 
-        const imported = await corvelctl(sandbox, 'import', '--collection', '2', ics);
+        const imported = await runCorvelctl(sandbox, 'import', '--collection', '2', ics);
         assert.equal(imported.code, 1, 'the unreadable event makes the import report failure');
         assert.equal(imported.stdout, `${ics}: 3 imported, 1 failed\n`);
         assert.match(imported.stderr, new RegExp(`${escaped(ics)}:34: `));
 
-        const created = await corvelctl(
+        const created = await runCorvelctl(
             sandbox,
             'collection',
             'create',

@@ -6,28 +6,10 @@ import { writeFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { call, corvelctl, textOf } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl', 'corvel-notification-peer');
 const timeout = 3 * defaultTimeout;
-
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    assert.equal(exit.code, 0, proc.stderr);
-    return proc.stdout;
-}
-
-function textOf(result) {
-    assert.equal(result.content.length, 1, 'one text result');
-    assert.equal(result.content[0].type, 'text');
-    return result.content[0].text;
-}
-
-async function call(client, name, args) {
-    const result = await client.callTool({ name, arguments: args });
-    return { text: textOf(result), isError: result.isError === true };
-}
 
 // One call of each changing tool on a store whose contact 1 is Carl.
 const changingCalls = [

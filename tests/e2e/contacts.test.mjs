@@ -6,6 +6,7 @@ import { writeFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { runCorvelctl, textOf } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
 // Each test's own limit; a limit on the describe would bound the whole group.
@@ -44,32 +45,18 @@ const cards = [
     '',
 ].join('\r\n');
 
-// Runs corvelctl in the sandbox (its store is the sandbox's XDG_DATA_HOME) to its end.
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    return { code: exit.code, stdout: proc.stdout, stderr: proc.stderr };
-}
-
-function textOf(result) {
-    assert.equal(result.content.length, 1, 'one text result');
-    assert.equal(result.content[0].type, 'text');
-    return result.content[0].text;
-}
-
 describe('contact tools', { skip }, () => {
     test('contacts imported with corvelctl are found and listed through the SDK client', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
         const vcf = sandbox.path('contacts.vcf');
         writeFileSync(vcf, cards);
 
-        const imported = await corvelctl(sandbox, 'import', '--collection', '1', vcf);
+        const imported = await runCorvelctl(sandbox, 'import', '--collection', '1', vcf);
         assert.equal(imported.code, 1, 'a broken card makes the import report failure');
         assert.equal(imported.stdout, `${vcf}: 3 imported, 1 failed\n`);
         assert.match(imported.stderr, new RegExp(`${vcf.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}:19: `));
 
-        const created = await corvelctl(
+        const created = await runCorvelctl(
             sandbox,
             'collection',
             'create',

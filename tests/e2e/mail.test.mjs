@@ -7,6 +7,7 @@ import { dirname } from 'node:path';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { runCorvelctl, textOf } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl');
 // Each test's own limit; a limit on the describe would bound the whole group.
@@ -60,19 +61,6 @@ const maildir = [
     ['.Archive/tmp/1741700000.5.host', mail(['Subject: still being delivered'], 'report')],
 ];
 
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    return { code: exit.code, stdout: proc.stdout, stderr: proc.stderr };
-}
-
-function textOf(result) {
-    assert.equal(result.content.length, 1, 'one text result');
-    assert.equal(result.content[0].type, 'text');
-    return result.content[0].text;
-}
-
 describe('mail search', { skip }, () => {
     test('a Maildir imported with corvelctl is searched through the SDK client', { timeout }, async (t) => {
         const sandbox = await Sandbox.create(t);
@@ -81,11 +69,11 @@ describe('mail search', { skip }, () => {
             mkdirSync(dirname(`${root}/${name}`), { recursive: true });
             writeFileSync(`${root}/${name}`, text);
         }
-        const imported = await corvelctl(sandbox, 'import', '--collection', '4', root);
+        const imported = await runCorvelctl(sandbox, 'import', '--collection', '4', root);
         assert.doesNotMatch(imported.stderr, /Mail\//, 'no problem with any file');
         assert.equal(imported.stdout, `${root}: 4 imported, 0 failed\n`);
         assert.equal(imported.code, 0);
-        const collections = await corvelctl(sandbox, 'collections');
+        const collections = await runCorvelctl(sandbox, 'collections');
         assert.match(collections.stdout, /^8\tLocal Folders\/Inbox\/Archive\tmessage\/rfc822,inode\/directory\trw$/m);
 
         // The Date lines are in the server's local time.

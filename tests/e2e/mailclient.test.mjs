@@ -7,6 +7,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 
 import { Sandbox, binary, defaultTimeout, missingBinaries } from './lib/harness.mjs';
+import { corvelctl } from './lib/tools.mjs';
 
 const skip = missingBinaries('corvelmcpprotocol', 'corvelctl', 'corvel-mail-client-peer', 'corvel-notification-peer');
 const timeout = 3 * defaultTimeout;
@@ -25,14 +26,6 @@ const mail = (subject) =>
 function textOf(result) {
     assert.equal(result.content.length, 1, 'one text result');
     return result.content[0].text;
-}
-
-async function corvelctl(sandbox, ...args) {
-    const proc = sandbox.spawn(binary('corvelctl'), args, { name: `corvelctl ${args[0]}` });
-    sandbox.watchSanitizers(proc);
-    const exit = await proc.waitForExit();
-    assert.equal(exit.code, 0, proc.describe());
-    return proc.stdout;
 }
 
 // The store's mail folders by name, and one stored mail in the Inbox and one in Drafts.
