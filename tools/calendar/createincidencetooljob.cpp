@@ -73,23 +73,22 @@ void CreateIncidenceToolJob::createIn(const Corvel::Collection &collection)
     Corvel::Item item{QString(mIncidence.mimeType())};
     item.setPayload(mIncidence);
     auto *job = new Corvel::ItemCreateJob(item, collection, this);
-    job->setProperty("calendarName", collection.displayName());
-    runJob(job, tr("Creation failed: %1"), [this](Corvel::ItemCreateJob *create) {
-        const QString summary = mIncidence.summary();
-        const QString calendarName = create->property("calendarName").toString();
-        const QString id = QString::number(create->item().id());
-        QString text;
-        switch (mIncidence.type()) {
-        case Calendar::IncidenceType::Event:
-            text = tr("Event \"%1\" created in calendar \"%2\" (item id: %3)");
-            break;
-        case Calendar::IncidenceType::Todo:
-            text = tr("To-do \"%1\" created in calendar \"%2\" (item id: %3)");
-            break;
-        case Calendar::IncidenceType::Journal:
-            text = tr("Journal entry \"%1\" created in calendar \"%2\" (item id: %3)");
-            break;
-        }
-        finish(text.arg(summary, calendarName, id), false);
-    });
+    runJob(job, tr("Creation failed: %1"),
+           [this, calendarName = collection.displayName()](Corvel::ItemCreateJob *create) {
+               const QString summary = mIncidence.summary();
+               const QString id = QString::number(create->item().id());
+               QString text;
+               switch (mIncidence.type()) {
+               case Calendar::IncidenceType::Event:
+                   text = tr("Event \"%1\" created in calendar \"%2\" (item id: %3)");
+                   break;
+               case Calendar::IncidenceType::Todo:
+                   text = tr("To-do \"%1\" created in calendar \"%2\" (item id: %3)");
+                   break;
+               case Calendar::IncidenceType::Journal:
+                   text = tr("Journal entry \"%1\" created in calendar \"%2\" (item id: %3)");
+                   break;
+               }
+               finish(text.arg(summary, calendarName, id), false);
+           });
 }

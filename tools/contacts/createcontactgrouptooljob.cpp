@@ -12,7 +12,6 @@
 #include <contacts/emailaddress.h>
 
 #include <QHash>
-#include <QVariant>
 
 CreateContactGroupToolJob::CreateContactGroupToolJob(QObject *parent)
     : ToolJobBase(parent)
@@ -113,14 +112,14 @@ void CreateContactGroupToolJob::store(const Corvel::Collection &addressBook)
     Corvel::Item item(Contacts::ContactGroup::mimeType());
     item.setPayload(mGroup);
     auto *job = new Corvel::ItemCreateJob(item, addressBook, this);
-    job->setProperty("addressBookName", addressBook.displayName());
-    runJob(job, tr("Contact group creation failed: %1"), [this](Corvel::ItemCreateJob *create) {
-        const int members = mGroup.count();
-        const QString text = CountedText::choose(
-            tr("Contact group \"%2\" with %n members created in address book \"%3\" (item id: %4)", nullptr, members),
-            "Contact group \"%2\" with %n members created in address book \"%3\" (item id: %4)",
-            "Contact group \"%2\" with %n member created in address book \"%3\" (item id: %4)", members);
-        finish(text.arg(mName, create->property("addressBookName").toString(), QString::number(create->item().id())),
-               false);
-    });
+    runJob(job, tr("Contact group creation failed: %1"),
+           [this, addressBookName = addressBook.displayName()](Corvel::ItemCreateJob *create) {
+               const int members = mGroup.count();
+               const QString text = CountedText::choose(
+                   tr("Contact group \"%2\" with %n members created in address book \"%3\" (item id: %4)", nullptr,
+                      members),
+                   "Contact group \"%2\" with %n members created in address book \"%3\" (item id: %4)",
+                   "Contact group \"%2\" with %n member created in address book \"%3\" (item id: %4)", members);
+               finish(text.arg(mName, addressBookName, QString::number(create->item().id())), false);
+           });
 }

@@ -5,8 +5,6 @@
 #include <corvel/corvelcollectionfetchjob.h>
 #include <corvel/corvelitemcreatejob.h>
 
-#include <QVariant>
-
 CreateContactToolJob::CreateContactToolJob(QObject *parent)
     : ToolJobBase(parent)
 { }
@@ -57,11 +55,10 @@ void CreateContactToolJob::store(const Corvel::Collection &addressBook)
     Corvel::Item item(Contacts::Addressee::mimeType());
     item.setPayload(mContact);
     auto *job = new Corvel::ItemCreateJob(item, addressBook, this);
-    job->setProperty("addressBookName", addressBook.displayName());
-    runJob(job, tr("Contact creation failed: %1"), [this](Corvel::ItemCreateJob *create) {
-        finish(tr("Contact \"%1\" created in address book \"%2\" (item id: %3)")
-                   .arg(mContact.formattedName(), create->property("addressBookName").toString(),
-                        QString::number(create->item().id())),
-               false);
-    });
+    runJob(job, tr("Contact creation failed: %1"),
+           [this, addressBookName = addressBook.displayName()](Corvel::ItemCreateJob *create) {
+               finish(tr("Contact \"%1\" created in address book \"%2\" (item id: %3)")
+                          .arg(mContact.formattedName(), addressBookName, QString::number(create->item().id())),
+                      false);
+           });
 }

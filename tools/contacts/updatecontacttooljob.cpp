@@ -7,8 +7,6 @@
 
 #include <contacts/addressee.h>
 
-#include <QVariant>
-
 UpdateContactToolJob::UpdateContactToolJob(QObject *parent)
     : ToolJobBase(parent)
 { }
@@ -37,25 +35,23 @@ QString UpdateContactToolJob::invalidArgumentsText() const
 
 void UpdateContactToolJob::doStart()
 {
-    runJob(ContactItem::fetchJob(mContactId, this), tr("Contact fetch failed: %1"),
-           [this](Corvel::ItemFetchJob *fetch) {
-               const Corvel::Item::List items = fetch->items();
-               if (const QString problem = ContactItem::problem(items, mContactId); !problem.isEmpty()) {
-                   finish(problem, true);
-                   return;
-               }
-               // Read-change-write of the whole card: what the changes do not name (photos,
-               // addresses, X- properties, parameters, the UID) is written back as read.
-               Corvel::Item item = items.first();
-               Contacts::Addressee contact = item.payload<Contacts::Addressee>();
-               mChanges.applyTo(contact);
-               item.setPayload(contact);
-               auto *modify = new Corvel::ItemModifyJob(item, this);
-               modify->setProperty("contactName", contact.formattedName());
-               runJob(modify, tr("Contact modification failed: %1"), [this](Corvel::ItemModifyJob *done) {
-                   finish(tr("Contact \"%1\" updated (item id: %2)")
-                              .arg(done->property("contactName").toString(), QString::number(mContactId)),
-                          false);
-               });
-           });
+    runJob(
+        ContactItem::fetchJob(mContactId, this), tr("Contact fetch failed: %1"), [this](Corvel::ItemFetchJob *fetch) {
+            const Corvel::Item::List items = fetch->items();
+            if (const QString problem = ContactItem::problem(items, mContactId); !problem.isEmpty()) {
+                finish(problem, true);
+                return;
+            }
+            // Read-change-write of the whole card: what the changes do not name (photos,
+            // addresses, X- properties, parameters, the UID) is written back as read.
+            Corvel::Item item = items.first();
+            Contacts::Addressee contact = item.payload<Contacts::Addressee>();
+            mChanges.applyTo(contact);
+            item.setPayload(contact);
+            auto *modify = new Corvel::ItemModifyJob(item, this);
+            runJob(modify, tr("Contact modification failed: %1"),
+                   [this, name = contact.formattedName()](Corvel::ItemModifyJob *) {
+                       finish(tr("Contact \"%1\" updated (item id: %2)").arg(name, QString::number(mContactId)), false);
+                   });
+        });
 }

@@ -9,7 +9,6 @@
 #include <mime/mimemessagebuilder.h>
 
 #include <QDateTime>
-#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -116,10 +115,10 @@ void CreateMailToolJob::store(const Corvel::Collection &drafts)
     item.setFlag(Corvel::MessageFlags::Seen);
 
     auto *job = new Corvel::ItemCreateJob(item, drafts, this);
-    job->setProperty("folderName", drafts.displayName());
-    runJob(job, tr("Mail creation failed: %1"), [this](Corvel::ItemCreateJob *create) {
-        finish(tr("Mail \"%1\" created in folder \"%2\" (item id: %3). It can be edited in Quillo with mail_edit")
-                   .arg(mSubject, create->property("folderName").toString(), QString::number(create->item().id())),
-               false);
-    });
+    runJob(
+        job, tr("Mail creation failed: %1"), [this, folderName = drafts.displayName()](Corvel::ItemCreateJob *create) {
+            finish(tr("Mail \"%1\" created in folder \"%2\" (item id: %3). It can be edited in Quillo with mail_edit")
+                       .arg(mSubject, folderName, QString::number(create->item().id())),
+                   false);
+        });
 }

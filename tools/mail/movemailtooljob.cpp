@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QStringList>
-#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -162,10 +161,7 @@ void MoveMailToolJob::moveTo(const Corvel::Collection &destination, const QStrin
         return;
     }
     auto *move = new Corvel::ItemMoveJob(mItem, destination, this);
-    move->setProperty("destinationName", path);
-    runJob(move, tr("Mail move failed: %1"), [this](Corvel::ItemMoveJob *done) {
-        finish(tr("Mail %1 moved to folder \"%2\"")
-                   .arg(QString::number(mItemId), done->property("destinationName").toString()),
-               false);
+    runJob(move, tr("Mail move failed: %1"), [this, path](Corvel::ItemMoveJob *) {
+        finish(tr("Mail %1 moved to folder \"%2\"").arg(QString::number(mItemId), path), false);
     });
 }
