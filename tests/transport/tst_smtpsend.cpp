@@ -10,6 +10,9 @@
 #include <transport/transportpasswordjob.h>
 
 #include <QFile>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -239,6 +242,28 @@ private Q_SLOTS:
         QVERIFY2(outcome.error == SmtpSendJob::PasswordError, qPrintable(outcome.errorText));
         QCOMPARE(sink.logins(), QStringList());
         QCOMPARE(sink.mailCommands(), QStringList());
+    }
+
+    // A killed job lets go of the connection at once instead of waiting for a server that
+    // never answers (curl would wait minutes for its greeting).
+    void killedWhileWaiting()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const Transport transport = addTransport(silent.serverPort(), Transport::EncryptionMode::None,
+                                                 Transport::AuthenticationType::Plain, {});
+        QPointer<SmtpSendJob> job = new SmtpSendJob(transport);
+        job->setSender(u"ann@example.org"_s);
+        job->setRecipients({u"bob@example.org"_s});
+        job->setData(sMessage);
+        bool finished = false;
+        connect(job, &Desktop::Job::result, this, [&finished] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 30000);
+        QTcpSocket *connection = silent.nextPendingConnection();
+        QVERIFY(job->kill());
+        QTRY_COMPARE_WITH_TIMEOUT(connection->state(), QAbstractSocket::UnconnectedState, 30000);
+        QTRY_VERIFY(!job);
+        QVERIFY(!finished);
     }
 
 private:
