@@ -1258,6 +1258,10 @@
         <source>Sent</source>
         <translation>Gesendet</translation>
     </message>
+    <message>
+        <source>Still working; the window closes when it is done.</source>
+        <translation>Noch in Arbeit; das Fenster schließt sich, sobald es fertig ist.</translation>
+    </message>
 </context>
 <context>
     <name>Quillo::MailViewer</name>

@@ -11,6 +11,7 @@
 #include <transport/smtpsendjob.h>
 #include <transport/transportmanager.h>
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFormLayout>
@@ -217,6 +218,7 @@ void MailComposer::save()
         } else if (!request->collection().isValid()) {
             setBusy(false);
             const QString text = tr("There is no Drafts folder to save the mail in.");
+            mCloseWhenDone = false;
             showStatus(text);
             Q_EMIT saved(false, text);
         } else {
@@ -242,6 +244,7 @@ void MailComposer::finishSave(Desktop::Job *job, const Corvel::Item &item)
     setBusy(false);
     if (job->error() != 0) {
         const QString text = tr("The draft could not be saved: %1").arg(job->errorText());
+        mCloseWhenDone = false;
         showStatus(text);
         Q_EMIT saved(false, text);
         return;
@@ -249,6 +252,7 @@ void MailComposer::finishSave(Desktop::Job *job, const Corvel::Item &item)
     mSavedItem = item;
     showStatus(tr("Saved as draft (item id %1)").arg(item.id()));
     Q_EMIT saved(true, QString());
+    closeIfAsked();
 }
 
 void MailComposer::send()
@@ -290,6 +294,8 @@ void MailComposer::send()
     // The Bcc recipients get the mail through the envelope only: none of them, nor anyone
     // else, may read who they are. The copy kept in Sent still names them, for the sender.
     message.removeHeader("Bcc");
+    // Which identity wrote a draft is this program's own note for reopening it.
+    message.removeHeader("X-Quillo-Identity");
 
     setBusy(true);
     showStatus(tr("Sending through %1…").arg(transport.name()));
@@ -371,8 +377,34 @@ void MailComposer::finishSend(bool delivered, const QString &errorText)
     showStatus(errorText.isEmpty() ? tr("Sent") : errorText);
     Q_EMIT sent(delivered, errorText);
     if (delivered && errorText.isEmpty()) {
+        mCloseWhenDone = false;
+        close();
+    } else {
+        // What went wrong stays on screen; the user closes the window again once read.
+        mCloseWhenDone = false;
+    }
+}
+
+void MailComposer::closeIfAsked()
+{
+    if (mCloseWhenDone) {
+        mCloseWhenDone = false;
         close();
     }
+}
+
+void MailComposer::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends its running job half-way: a mail the server took would be
+    // kept nowhere and its draft left behind, a draft being saved could be lost. The window
+    // closes once the job is done instead.
+    if (mRunningJob) {
+        mCloseWhenDone = true;
+        showStatus(tr("Still working; the window closes when it is done."));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MailComposer::setBusy(bool busy)

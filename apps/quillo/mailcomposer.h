@@ -64,8 +64,12 @@ Q_SIGNALS:
     // it is empty when all went well.
     void sent(bool delivered, const QString &errorText);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     SenderIdentity currentIdentity() const;
+    void closeIfAsked();
     void store(const Corvel::Collection &folder);
     void finishSave(Desktop::Job *job, const Corvel::Item &item);
     void keepSent(const QByteArray &mail);
@@ -88,6 +92,8 @@ private:
     QPushButton *mSendButton = nullptr;
     // Set once the server took the mail: it is not sent twice.
     bool mDelivered = false;
+    // Set when the window was asked to close while a job ran.
+    bool mCloseWhenDone = false;
     QLabel *mStatus = nullptr;
     QPointer<Desktop::Job> mRunningJob;
 };

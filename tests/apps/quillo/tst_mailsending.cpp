@@ -168,6 +168,7 @@ private Q_SLOTS:
                  (QStringList{u"bob@example.org"_s, u"carol@example.org"_s, u"dave@example.org"_s,
                               u"hidden@example.org"_s}));
         QVERIFY2(!mail.data.contains("hidden@example.org") && !mail.data.contains("Hidden One"), mail.data.constData());
+        QVERIFY2(!mail.data.contains("X-Quillo-Identity"), mail.data.constData());
         const Mime::Message delivered = Mime::Message::fromBytes(mail.data);
         QCOMPARE(delivered.subject(), u"Quarterly figures"_s);
         QCOMPARE(Mime::prettyAddresses(delivered.from()), u"Me Myself <me@work.example>"_s);
@@ -181,6 +182,31 @@ private Q_SLOTS:
         const Mime::Message keptMail = kept.payload<Mime::Message>();
         QCOMPARE(keptMail.messageId(), delivered.messageId());
         QCOMPARE(Mime::prettyAddresses(keptMail.bcc()), u"Hidden One <hidden@example.org>"_s);
+        QVERIFY(!holds(itemsOf(mDrafts), composing.draft.id()));
+        QVERIFY(!composing.composer->isVisible());
+    }
+
+    // Closing the window while the mail is on its way waits for the send and its filing in
+    // Sent instead of ending them half-way.
+    void closedWhileSending()
+    {
+        const Transport transport = addTransport(u"Closed early"_s, mSink.port(), sPassword);
+        QVERIFY(transport.isValid());
+        Composing composing = compose(transport);
+        QVERIFY(composing.draft.isValid());
+        const qsizetype mailsBefore = mSink.mails().size();
+        const qsizetype sentBefore = itemsOf(mSent).size();
+
+        QSignalSpy sent(composing.composer.get(), &Quillo::MailComposer::sent);
+        QTest::mouseClick(composing.composer->findChild<QPushButton *>(u"send"_s), Qt::LeftButton);
+        QVERIFY(sent.isEmpty());
+        QVERIFY(!composing.composer->close());
+        QVERIFY(composing.composer->isVisible());
+        QVERIFY(!sent.isEmpty() || sent.wait(60000));
+        QVERIFY2(sent.constFirst().at(0).toBool(), qPrintable(sent.constFirst().at(1).toString()));
+
+        QCOMPARE(mSink.mails().size(), mailsBefore + 1);
+        QCOMPARE(itemsOf(mSent).size(), sentBefore + 1);
         QVERIFY(!holds(itemsOf(mDrafts), composing.draft.id()));
         QVERIFY(!composing.composer->isVisible());
     }
