@@ -2,9 +2,11 @@
 
 #include "corvelcontactindex_p.h"
 #include "corvelmimetypes_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoresession_p.h"
 
 #include <calendar/incidence.h>
+#include <calendar/incidencecache.h>
 #include <contacts/addressee.h>
 #include <contacts/contactgroup.h>
 
@@ -34,6 +36,69 @@ QString stringArray(const QStringList &strings)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(strings)).toJson(QJsonDocument::Compact));
 }
+
+namespace
+{
+// Turns rows of ItemRows::columns() (and the payload after them) into items. Values that
+// many rows share, the MIME type and the collection, are made once and shared by the items
+// (they are implicitly shared), rather than once per row.
+class RowDecoder
+{
+public:
+    Item item(const SqliteStatement &row, bool withPayload)
+    {
+        Item item(row.int64(0));
+        const Collection::Id collection = row.int64(1);
+        if (collection != mCollectionId || !mCollection) {
+            mCollectionId = collection;
+            mCollection.emplace(collection);
+        }
+        item.setParentCollection(*mCollection);
+        const QByteArrayView mimeType = row.bytesView(2);
+        if (mimeType != QByteArrayView(mMimeTypeUtf8) || mMimeType.isNull()) {
+            mMimeTypeUtf8 = mimeType.toByteArray();
+            mMimeType = QString::fromUtf8(mimeType);
+            mIsIncidence = MimeTypes::isIncidence(mMimeType);
+        }
+        item.setMimeType(mMimeType);
+        if (const QByteArrayView remoteId = row.bytesView(3); !remoteId.isEmpty()) {
+            item.setRemoteId(QString::fromUtf8(remoteId));
+        }
+        item.setRevision(int(row.int64(4)));
+        if (const QByteArrayView flags = row.bytesView(5); !flags.isEmpty()) {
+            item.setFlags(ItemRows::decodeFlags(QString::fromUtf8(flags)));
+        }
+        item.setModificationTime(QDateTime::fromMSecsSinceEpoch(row.int64(6), Qt::UTC));
+        if (withPayload) {
+            item.setPayloadData(payload(item, row.bytesView(ItemRows::ColumnCount)));
+        }
+        return item;
+    }
+
+private:
+    QByteArray payload(const Item &item, QByteArrayView bytes)
+    {
+        if (bytes.isEmpty()) {
+            return QByteArray();
+        }
+        // The calendar reads every event at every call, and the parse cache holds the bytes
+        // of each one it parsed: an unchanged event shares them instead of a copy of its own.
+        if (mIsIncidence) {
+            QByteArray kept = Calendar::IncidenceCache::instance().keptPayload(item.id(), bytes);
+            if (!kept.isNull()) {
+                return kept;
+            }
+        }
+        return bytes.toByteArray();
+    }
+
+    Collection::Id mCollectionId = -1;
+    std::optional<Collection> mCollection;
+    QByteArray mMimeTypeUtf8;
+    QString mMimeType;
+    bool mIsIncidence = false;
+};
+} // namespace
 
 ItemReader::ItemReader(StoreSession &session, const ItemFetchScope &scope)
     : mSession(session)
@@ -117,29 +182,29 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
     if (selection.limit >= 0) {
         sql += u" LIMIT ?"_s;
     }
-    QSqlQuery query;
-    if (!mSession.prepare(query, sql, out)) {
+    SqliteStatement query(mSession);
+    if (!query.prepare(sql, out)) {
         return false;
     }
     for (const QVariant &value : selection.binds) {
         query.addBindValue(value);
     }
     if (selection.limit >= 0) {
-        query.addBindValue(selection.limit);
-    }
-    if (!mSession.exec(query, out)) {
-        return false;
+        query.addBindValue(qint64(selection.limit));
     }
     const qsizetype first = items.size();
     // Which of the new items came with the summary of their contact.
     std::vector<bool> summarised;
-    while (query.next()) {
-        items.append(ItemRows::read(query, withPayload));
+    RowDecoder decoder;
+    while (query.next(out)) {
+        items.append(decoder.item(query, withPayload));
         if (mScope.contactSummary()) {
             std::optional<ContactSummary> summary;
             if (!query.isNull(ItemRows::ColumnCount + 1)) {
+                // Decoded where SQLite holds it: the row's bytes are dropped once read.
+                const QByteArrayView stored = query.bytesView(ItemRows::ColumnCount + 1);
                 const QByteArray bytes = items.last().payloadData();
-                summary = keptContactSummary(query.value(ItemRows::ColumnCount + 1).toByteArray(),
+                summary = keptContactSummary(QByteArray::fromRawData(stored.data(), stored.size()),
                                              withPayload ? &bytes : nullptr);
             }
             if (summary) {
@@ -147,6 +212,10 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
             }
             summarised.push_back(summary.has_value());
         }
+    }
+    if (!out.isOk()) {
+        items.resize(first);
+        return false;
     }
     if (sortById) {
         // Mostly in order already: the index hands out each collection's rows by id.

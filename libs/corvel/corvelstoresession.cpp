@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,10 @@ QString errorDetail(const QSqlError &error)
     }
     return text;
 }
+
+// Statements a connection keeps prepared: the store's reads use a few dozen texts at most;
+// a text made up at run time (a search of many terms) must not make the list grow for ever.
+constexpr qsizetype MaxKeptStatements = 64;
 
 QAtomicInteger<quint64> sConnectionCounter;
 QBasicMutex sCreateFileMutex;
@@ -104,6 +109,9 @@ StoreSession::~StoreSession()
 
 void StoreSession::close()
 {
+    // Before the connection: SQLite does not close one that has statements left.
+    finalizeStatements();
+    mHandle = nullptr;
     if (mDb.isValid()) {
         mDb.close();
         mDb = QSqlDatabase();
@@ -175,6 +183,17 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
         out = StoreOutcome::failure(Job::StoreUnavailableError,
                                     u"Cannot open the store database %1: %2"_s.arg(StoreEngine::displayPath(path),
                                                                                    errorDetail(mDb.lastError())));
+        return false;
+    }
+    const QVariant handle = mDb.driver() ? mDb.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        mHandle = *static_cast<sqlite3 *const *>(handle.constData());
+    }
+    if (!mHandle) {
+        out = StoreOutcome::failure(
+            Job::StoreUnavailableError,
+            u"Cannot open the store database %1: the database driver gives no SQLite handle"_s.arg(
+                StoreEngine::displayPath(path)));
         return false;
     }
     // The mail index's tokenizer and the text check come before the first statement: even
@@ -446,6 +465,34 @@ bool StoreSession::run(const QString &sql, StoreOutcome &out)
     return prepare(query, sql, out) && exec(query, out);
 }
 
+sqlite3_stmt *StoreSession::takeStatement(const QByteArray &sql)
+{
+    return mStatements.take(sql);
+}
+
+void StoreSession::keepStatement(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    // A nested run of the same SQL prepared one of its own; one of them is enough.
+    if (!mHandle || mStatements.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    if (mStatements.size() >= MaxKeptStatements) {
+        const auto oldest = mStatements.begin();
+        sqlite3_finalize(oldest.value());
+        mStatements.erase(oldest);
+    }
+    mStatements.insert(sql, statement);
+}
+
+void StoreSession::finalizeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(mStatements)) {
+        sqlite3_finalize(statement);
+    }
+    mStatements.clear();
+}
+
 bool StoreSession::beginWrite(StoreOutcome &out)
 {
     if (!checkIntegrity(out)) {
@@ -481,7 +528,12 @@ void StoreSession::rollback()
 
 StoreOutcome StoreSession::failureFor(const QSqlError &error) const
 {
-    const int code = primaryCode(error);
+    return failureFor(primaryCode(error), errorDetail(error));
+}
+
+StoreOutcome StoreSession::failureFor(int extendedCode, const QString &detail) const
+{
+    const int code = extendedCode < 0 ? extendedCode : (extendedCode & 0xff);
     if (mDamaged && code == SqliteReadOnly) {
         return damagedOutcome();
     }
@@ -491,7 +543,7 @@ StoreOutcome StoreSession::failureFor(const QSqlError &error) const
             u"The store is busy: another program kept its database locked for more than %1 ms. "
             "Try again later."_s.arg(mBusyTimeoutMs));
     }
-    return StoreOutcome::failure(Job::DatabaseError, u"Store database error: %1"_s.arg(errorDetail(error)));
+    return StoreOutcome::failure(Job::DatabaseError, u"Store database error: %1"_s.arg(detail));
 }
 
 StoreOutcome runWriteTransaction(StoreSession &session, const std::function<bool(StoreOutcome &)> &fn)
