@@ -180,10 +180,10 @@ private Q_SLOTS:
         // skips it outside them, so each row sits at an edge of those bounds.
         QTest::newRow("counted series of long occurrences, late in the last one")
             << QList<QByteArray>{calendar(vevent("c",
-                                                 "DTSTART:20261012T100000Z\nDTEND:20261016T100000Z\n"
+                                                 "DTSTART:20261012T100000Z\nDTEND:20261020T100000Z\n"
                                                  "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:long\n"))}
-            << QByteArray("UTC") << u"2026-10-29T12:00:00Z"_s << u"2026-10-30T00:00:00Z"_s
-            << QStringList{u"2026-10-26 10:00 - 2026-10-30 10:00 long"_s};
+            << QByteArray("UTC") << u"2026-11-02T12:00:00Z"_s << u"2026-11-03T00:00:00Z"_s
+            << QStringList{u"2026-10-26 10:00 - 2026-11-03 10:00 long"_s};
         QTest::newRow("RDATE long after the rule's last instance")
             << QList<QByteArray>{calendar(vevent("r",
                                                  "DTSTART:20261012T100000Z\nDURATION:PT1H\n"
@@ -210,9 +210,9 @@ private Q_SLOTS:
                            u"2026-10-07 10:00 - 2026-10-07 11:00 earlier"_s};
         QTest::newRow("all-day series until a date, on its last day east of UTC")
             << QList<QByteArray>{calendar(
-                   vevent("u", "DTSTART;VALUE=DATE:20261012\nRRULE:FREQ=DAILY;UNTIL=20261015\nSUMMARY:u\n"))}
-            << QByteArray("Asia/Tokyo") << u"2026-10-15T00:00:00+09:00"_s << u"2026-10-16T00:00:00+09:00"_s
-            << QStringList{u"2026-10-15 - 2026-10-15 u"_s};
+                   vevent("u", "DTSTART;VALUE=DATE:20261012\nRRULE:FREQ=DAILY;UNTIL=20261025\nSUMMARY:u\n"))}
+            << QByteArray("Asia/Tokyo") << u"2026-10-25T00:00:00+09:00"_s << u"2026-10-26T00:00:00+09:00"_s
+            << QStringList{u"2026-10-25 - 2026-10-25 u"_s};
         QTest::newRow("floating time is the calendar's local time")
             << QList<QByteArray>{calendar(
                    vevent("l", "DTSTART:20261014T090000\nDTEND:20261014T100000\nSUMMARY:local\n"))}
