@@ -45,7 +45,8 @@ namespace
 class RowDecoder
 {
 public:
-    Item item(const SqliteStatement &row, bool withPayload)
+    // parsed: set when the payload is one the parse cache holds parsed already.
+    Item item(const SqliteStatement &row, bool withPayload, bool *parsed)
     {
         Item item(row.int64(0));
         const Collection::Id collection = row.int64(1);
@@ -70,13 +71,13 @@ public:
         }
         item.setModificationTime(QDateTime::fromMSecsSinceEpoch(row.int64(6), Qt::UTC));
         if (withPayload) {
-            item.setPayloadData(payload(item, row.bytesView(ItemRows::ColumnCount)));
+            item.setPayloadData(payload(item, row.bytesView(ItemRows::ColumnCount), parsed));
         }
         return item;
     }
 
 private:
-    QByteArray payload(const Item &item, QByteArrayView bytes)
+    QByteArray payload(const Item &item, QByteArrayView bytes, bool *parsed)
     {
         if (bytes.isEmpty()) {
             return QByteArray();
@@ -86,6 +87,7 @@ private:
         if (mIsIncidence) {
             QByteArray kept = Calendar::IncidenceCache::instance().keptPayload(item.id(), bytes);
             if (!kept.isNull()) {
+                *parsed = true;
                 return kept;
             }
         }
@@ -193,11 +195,15 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
         query.addBindValue(qint64(selection.limit));
     }
     const qsizetype first = items.size();
-    // Which of the new items came with the summary of their contact.
-    std::vector<bool> summarised;
+    // Per new item, in row order: its id, and whether its parsed form is at hand already
+    // (the summary of a contact, or an event the parse cache holds for these bytes), so
+    // that parsePayloads() need not look again.
+    std::vector<qint64> ids;
+    std::vector<bool> settled;
     RowDecoder decoder;
     while (query.next(out)) {
-        items.append(decoder.item(query, withPayload));
+        bool parsed = false;
+        items.append(decoder.item(query, withPayload, &parsed));
         if (mScope.contactSummary()) {
             std::optional<ContactSummary> summary;
             if (!query.isNull(ItemRows::ColumnCount + 1)) {
@@ -209,38 +215,54 @@ bool ItemReader::read(const Selection &selection, Item::List &items, StoreOutcom
             }
             if (summary) {
                 seedContactSummary(items.last(), std::move(*summary));
+                parsed = true;
             }
-            summarised.push_back(summary.has_value());
         }
+        ids.push_back(items.last().id());
+        settled.push_back(parsed);
     }
     if (!out.isOk()) {
         items.resize(first);
         return false;
     }
-    if (sortById) {
-        // Mostly in order already: the index hands out each collection's rows by id.
-        std::stable_sort(items.begin() + first, items.end(),
-                         [](const Item &a, const Item &b) { return a.id() < b.id(); });
+    if (sortById && !std::is_sorted(ids.cbegin(), ids.cend())) {
+        // Sorted by the ids at hand, not through the items (each a look at memory of its own);
+        // mostly in order already: the index hands out each collection's rows by id.
+        std::vector<size_t> order(ids.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ids[a] < ids[b]; });
+        Item::List sorted;
+        sorted.reserve(qsizetype(order.size()));
+        std::vector<bool> sortedSettled(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            sorted.append(std::move(items[first + qsizetype(order[i])]));
+            sortedSettled[i] = settled[order[i]];
+        }
+        items.resize(first);
+        items.append(std::move(sorted));
+        settled = std::move(sortedSettled);
     }
     if (mScope.fullPayload()) {
-        parsePayloads(items, first, summarised);
+        parsePayloads(items, first, settled);
     }
     return fillAncestors(items, first, out);
 }
 
-void ItemReader::parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &summarised)
+void ItemReader::parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &settled)
 {
     // Parsed here, on the store thread: the parsed object stays with the item, so the
     // receiver's event loop only reads it. Thousands of cards of a broad search would
     // otherwise be parsed on the caller's thread. A contact that came with its summary is
     // left as it is: the caller asked for the summary to read no card.
     for (qsizetype i = from; i < items.size(); ++i) {
+        if (settled[size_t(i - from)]) {
+            continue;
+        }
         const Item &item = items.at(i);
         if (item.mimeType() == MimeTypes::contact()) {
-            const size_t n = size_t(i - from);
-            if (n >= summarised.size() || !summarised[n]) {
-                item.hasPayload<Contacts::Addressee>();
-            }
+            item.hasPayload<Contacts::Addressee>();
         } else if (item.mimeType() == MimeTypes::contactGroup()) {
             item.hasPayload<Contacts::ContactGroup>();
         } else if (MimeTypes::isIncidence(item.mimeType())) {
