@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -67,24 +68,45 @@ QBasicMutex sCreateFileMutex;
 // just before the process' first write, so that opening a big store for reading stays quick.
 constexpr qint64 CheckAtOpenMaxBytes = qint64(256) << 20;
 
-// What the quick check found, per file (device and inode, so that a store put in place of
-// a damaged one is checked anew), once per process. The mutex is held during a check: the
-// other connections wait for its answer rather than read every page again.
+// What the quick check found, per file (device, inode and birth time, so that a store put
+// in place of a damaged one is checked anew, and so is a new file that got the inode of a
+// deleted one), once per process. The mutex is held during a check: the other connections
+// wait for its answer rather than read every page again.
 struct IntegrityRecord
 {
     bool checked = false;
     QString damage;
 };
-QBasicMutex sIntegrityMutex;
-QHash<QPair<quint64, quint64>, IntegrityRecord> sIntegrity;
-
-std::optional<QPair<quint64, quint64>> fileKey(const QString &path)
+struct FileKey
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bornSeconds = 0;
+    quint32 bornNanoseconds = 0;
+    friend bool operator==(const FileKey &, const FileKey &) = default;
+};
+size_t qHash(const FileKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.device, key.inode, key.bornSeconds, key.bornNanoseconds);
+}
+QBasicMutex sIntegrityMutex;
+QHash<FileKey, IntegrityRecord> sIntegrity;
+
+std::optional<FileKey> fileKey(const QString &path)
+{
+    struct statx info;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0) {
         return std::nullopt;
     }
-    return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+    FileKey key;
+    key.device = (quint64(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    key.inode = info.stx_ino;
+    // A file system without birth times leaves the file known by its inode alone.
+    if (info.stx_mask & STATX_BTIME) {
+        key.bornSeconds = info.stx_btime.tv_sec;
+        key.bornNanoseconds = info.stx_btime.tv_nsec;
+    }
+    return key;
 }
 } // namespace
 
@@ -384,7 +406,7 @@ bool StoreSession::checkIntegrity(StoreOutcome &out)
     if (mIntegrityKnown) {
         return true;
     }
-    const std::optional<QPair<quint64, quint64>> key = fileKey(mDb.databaseName());
+    const std::optional<FileKey> key = fileKey(mDb.databaseName());
     const QMutexLocker lock(&sIntegrityMutex);
     IntegrityRecord record = key ? sIntegrity.value(*key) : IntegrityRecord();
     if (!record.checked) {
