@@ -108,6 +108,14 @@ void SqliteStatement::addBindValue(const QVariant &value)
     case QMetaType::ULongLong:
         addBindValue(value.toLongLong());
         return;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const int rc = sqlite3_bind_double(mStatement, mNextParameter++, value.toDouble());
+        if (rc != SQLITE_OK && !mBindError) {
+            mBindError = rc;
+        }
+        return;
+    }
     case QMetaType::QByteArray:
         addBindValue(value.toByteArray());
         return;

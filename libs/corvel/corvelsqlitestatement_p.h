@@ -34,7 +34,8 @@ public:
     void addBindValue(qint64 value);
     void addBindValue(const QString &value);
     void addBindValue(const QByteArray &value);
-    // An integer, a text, bytes or null; anything else is bound as its text.
+    // An integer, a floating-point number, a text, bytes or null; anything else is bound as
+    // its text.
     void addBindValue(const QVariant &value);
 
     // The next row: false at the end, and false with out set when the step failed.
