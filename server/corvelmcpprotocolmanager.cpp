@@ -5,6 +5,7 @@
 #include "toolbase.h"
 #include "tooltable.h"
 
+#include <corvel/corvelstore.h>
 #include <desktop/desktopconfig.h>
 #include <mcpprotocol/mcpprotocolservertool.h>
 #include <mcpprotocol/mcpprotocolserverutils.h>
@@ -41,6 +42,8 @@ CorvelMcpProtocolManager::CorvelMcpProtocolManager(QObject *parent)
     for (auto &tool : ToolTable::createTools()) {
         addTool(std::move(tool));
     }
+    // The store's connections stay open between bursts of calls, their page caches do not.
+    connect(this, &McpProtocolServerProtocolManager::callsSettled, this, [] { Corvel::Store::releaseMemory(); });
 }
 
 CorvelMcpProtocolManager::~CorvelMcpProtocolManager() = default;

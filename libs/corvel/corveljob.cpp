@@ -48,6 +48,7 @@ void Job::runInStore(Work work, std::function<void()> onSuccess)
     StoreEngine::instance().submit([promise, work = std::move(work)] {
         if (!promise->isCanceled()) {
             StoreSession &session = StoreSession::current();
+            const StoreSession::Work held(session);
             session.setCancelCheck([promise] { return promise->isCanceled(); });
             StoreOutcome outcome;
             if (session.ensureOpen(outcome)) {

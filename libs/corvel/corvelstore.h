@@ -52,5 +52,11 @@ public:
     // Waits until no store work of this process is running and closes the connections
     // (jobs that start later open them again).
     static void waitForIdle();
+
+    // Gives back the page caches of the connections that are not at work. They stay open,
+    // with their prepared statements, so the next job does not open the file again; an
+    // idle connection closes after some minutes. Any thread; for a program whose burst of
+    // work is over.
+    static void releaseMemory();
 };
 } // namespace Corvel

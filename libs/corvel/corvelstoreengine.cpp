@@ -20,6 +20,12 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // SQLite writes one transaction at a time; a few threads are enough to let reads run
 // beside a write.
 constexpr int MaxStoreThreads = 4;
+// How long an idle store thread, and with it its connection, stays. Opening a connection
+// means reading the schema, checking the file and preparing the statements again (about
+// as long as a small call itself); a connection whose page cache was released
+// (Store::releaseMemory()) costs little memory while it waits. Minutes keep the calls of
+// one conversation with a model on warm connections.
+constexpr int IdleThreadExpiryMs = 5 * 60 * 1000;
 
 QBasicMutex sEngineMutex;
 StoreEngine *sEngine = nullptr;
@@ -31,8 +37,10 @@ StoreEngine::StoreEngine()
     , mSyncPool(std::make_unique<QThreadPool>())
 {
     mPool->setMaxThreadCount(MaxStoreThreads);
+    mPool->setExpiryTimeout(IdleThreadExpiryMs);
     mPool->setObjectName(u"CorvelStore"_s);
     mSyncPool->setMaxThreadCount(1);
+    mSyncPool->setExpiryTimeout(IdleThreadExpiryMs);
     mSyncPool->setObjectName(u"CorvelStoreSync"_s);
 }
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -73,6 +74,10 @@ struct IntegrityRecord
 QBasicMutex sIntegrityMutex;
 QHash<QPair<quint64, quint64>, IntegrityRecord> sIntegrity;
 
+// Every live session, so that their memory can be released from any thread.
+QBasicMutex sSessionsMutex;
+QList<StoreSession *> sLiveSessions;
+
 std::optional<QPair<quint64, quint64>> fileKey(const QString &path)
 {
     struct stat info;
@@ -95,15 +100,63 @@ StoreSession &StoreSession::current()
 
 StoreSession::StoreSession()
     : mConnectionName(u"corvel-store-%1"_s.arg(sConnectionCounter.fetchAndAddRelaxed(1)))
-{ }
+{
+    const QMutexLocker lock(&sSessionsMutex);
+    sLiveSessions.append(this);
+}
 
 StoreSession::~StoreSession()
 {
+    {
+        // Out of reach of releaseIdleMemory() before the connection goes.
+        const QMutexLocker lock(&sSessionsMutex);
+        sLiveSessions.removeOne(this);
+    }
     close();
+}
+
+StoreSession::Work::Work(StoreSession &session)
+    : mSession(session)
+{
+    mSession.mWorkMutex.lock();
+}
+
+StoreSession::Work::~Work()
+{
+    mSession.endWork();
+    mSession.mWorkMutex.unlock();
+}
+
+void StoreSession::endWork()
+{
+    // A kept statement that was not read to its end would hold its read transaction open,
+    // and with it an old snapshot of the file, until its next use.
+    for (auto &[sql, query] : mKept) {
+        if (query.isActive()) {
+            query.finish();
+        }
+    }
+}
+
+void StoreSession::releaseIdleMemory()
+{
+    const QMutexLocker lock(&sSessionsMutex);
+    for (StoreSession *session : std::as_const(sLiveSessions)) {
+        // A connection at work keeps its cache; it is released the next time.
+        if (!session->mWorkMutex.tryLock()) {
+            continue;
+        }
+        if (session->mHandle) {
+            sqlite3_db_release_memory(session->mHandle);
+        }
+        session->mWorkMutex.unlock();
+    }
 }
 
 void StoreSession::close()
 {
+    mKept.clear();
+    mHandle = nullptr;
     if (mDb.isValid()) {
         mDb.close();
         mDb = QSqlDatabase();
@@ -176,6 +229,10 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
                                     u"Cannot open the store database %1: %2"_s.arg(StoreEngine::displayPath(path),
                                                                                    errorDetail(mDb.lastError())));
         return false;
+    }
+    const QVariant handle = mDb.driver() ? mDb.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        mHandle = *static_cast<sqlite3 *const *>(handle.constData());
     }
     // The mail index's tokenizer and the text check come before the first statement: even
     // deleting an item touches the index.
@@ -428,6 +485,26 @@ bool StoreSession::prepare(QSqlQuery &query, const QString &sql, StoreOutcome &o
         qCWarning(lcCorvelStore) << "cannot prepare" << sql << query.lastError().text();
         return false;
     }
+    return true;
+}
+
+bool StoreSession::prepareKept(KeptQuery &query, const QString &sql, StoreOutcome &out)
+{
+    query.mKept = nullptr;
+    query.mOwn.reset();
+    auto kept = mKept.find(sql);
+    if (kept == mKept.end()) {
+        QSqlQuery prepared;
+        if (!prepare(prepared, sql, out)) {
+            return false;
+        }
+        kept = mKept.emplace(sql, std::move(prepared)).first;
+    } else if (kept->second.isActive() && kept->second.at() != QSql::AfterLastRow) {
+        // Still being read: a statement of the caller's own.
+        query.mOwn.emplace();
+        return prepare(*query.mOwn, sql, out);
+    }
+    query.mKept = &kept->second;
     return true;
 }
 
