@@ -104,6 +104,7 @@ void Store::waitForIdle()
 
 void Store::releaseMemory()
 {
+    StoreEngine::instance().retireIdleThreads();
     StoreSession::releaseIdleMemory();
 }
 } // namespace Corvel

@@ -53,10 +53,12 @@ public:
     // (jobs that start later open them again).
     static void waitForIdle();
 
-    // Gives back the page caches of the connections that are not at work. They stay open,
-    // with their prepared statements, so the next job does not open the file again; an
-    // idle connection closes after some minutes. Any thread; for a program whose burst of
-    // work is over.
+    // Gives back what the store keeps for the next jobs while they do not come: closes the
+    // connections of the idle store threads but one, and releases the page caches of the
+    // connections not at work. The one left stays open with its prepared statements, so
+    // that the next job need not open the file again; it closes after some minutes without
+    // work. Returns once the others are closed. For a program whose burst of work is over;
+    // not from a store job.
     static void releaseMemory();
 };
 } // namespace Corvel

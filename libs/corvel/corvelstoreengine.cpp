@@ -1,5 +1,7 @@
 #include "corvelstoreengine_p.h"
 
+#include "corvelstorethreadpool_p.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,8 +26,9 @@ constexpr int MaxStoreThreads = 4;
 // means reading the schema, checking the file and preparing the statements again (about
 // as long as a small call itself); a connection whose page cache was released
 // (Store::releaseMemory()) costs little memory while it waits. Minutes keep the calls of
-// one conversation with a model on warm connections.
-constexpr int IdleThreadExpiryMs = 5 * 60 * 1000;
+// one conversation with a model on a warm connection; the pool hands calls that come one
+// after the other to the same thread, and Store::releaseMemory() ends the others.
+constexpr std::chrono::minutes IdleThreadExpiry{5};
 
 QBasicMutex sEngineMutex;
 StoreEngine *sEngine = nullptr;
@@ -33,14 +36,10 @@ StoreEngine *sEngine = nullptr;
 
 StoreEngine::StoreEngine()
     : mBusyTimeoutMs(DefaultBusyTimeoutMs)
-    , mPool(std::make_unique<QThreadPool>())
+    , mPool(std::make_unique<StoreThreadPool>(u"CorvelStore"_s, MaxStoreThreads, IdleThreadExpiry))
     , mSyncPool(std::make_unique<QThreadPool>())
 {
-    mPool->setMaxThreadCount(MaxStoreThreads);
-    mPool->setExpiryTimeout(IdleThreadExpiryMs);
-    mPool->setObjectName(u"CorvelStore"_s);
     mSyncPool->setMaxThreadCount(1);
-    mSyncPool->setExpiryTimeout(IdleThreadExpiryMs);
     mSyncPool->setObjectName(u"CorvelStoreSync"_s);
 }
 
@@ -131,5 +130,10 @@ void StoreEngine::waitForIdle()
 {
     mPool->waitForDone();
     mSyncPool->waitForDone();
+}
+
+void StoreEngine::retireIdleThreads()
+{
+    mPool->retireIdle(1);
 }
 } // namespace Corvel
