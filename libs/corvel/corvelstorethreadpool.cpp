@@ -139,6 +139,12 @@ int StoreThreadPool::threadCount() const
     return int(mWorkers.size());
 }
 
+int StoreThreadPool::idleThreadCount() const
+{
+    const QMutexLocker lock(&mMutex);
+    return int(mIdle.size());
+}
+
 void StoreThreadPool::reap()
 {
     std::vector<std::unique_ptr<Worker>> ended;

@@ -34,8 +34,9 @@ public:
     // Ends the idle threads but the `keep` that went idle last and returns once they have
     // ended. Threads at work are left alone.
     void retireIdle(int keep);
-    // Threads alive, at work or idle.
+    // Threads alive, at work or idle; the idle ones alone.
     int threadCount() const;
+    int idleThreadCount() const;
 
 private:
     struct Worker;
