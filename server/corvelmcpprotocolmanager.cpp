@@ -42,7 +42,9 @@ CorvelMcpProtocolManager::CorvelMcpProtocolManager(QObject *parent)
     for (auto &tool : ToolTable::createTools()) {
         addTool(std::move(tool));
     }
-    // The store's connections stay open between bursts of calls, their page caches do not.
+    // The store's connections stay warm while calls come, and close once a burst is over:
+    // a connection costs about 2 ms to open again, and a model's calls come in bursts with
+    // seconds of its own work or the user's in between.
     connect(this, &McpProtocolServerProtocolManager::callsSettled, this, [] { Corvel::Store::releaseMemory(); });
 }
 

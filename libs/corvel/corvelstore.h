@@ -54,11 +54,10 @@ public:
     static void waitForIdle();
 
     // Gives back what the store keeps for the next jobs while they do not come: closes the
-    // connections of the idle store threads but one, and releases the page caches of the
-    // connections not at work. The one left stays open with its prepared statements, so
-    // that the next job need not open the file again; it closes after some minutes without
-    // work. Returns once the others are closed. For a program whose burst of work is over;
-    // not from a store job.
+    // connections of the idle store threads (with their caches and prepared statements)
+    // and releases the page caches of the others. The next job opens a connection again,
+    // about 2 ms. Returns once the idle ones are closed. For a program whose burst of work
+    // is over; not from a store job.
     static void releaseMemory();
 };
 } // namespace Corvel

@@ -22,12 +22,11 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // SQLite writes one transaction at a time; a few threads are enough to let reads run
 // beside a write.
 constexpr int MaxStoreThreads = 4;
-// How long an idle store thread, and with it its connection, stays. Opening a connection
-// means reading the schema, checking the file and preparing the statements again (about
-// as long as a small call itself); a connection whose page cache was released
-// (Store::releaseMemory()) costs little memory while it waits. Minutes keep the calls of
-// one conversation with a model on a warm connection; the pool hands calls that come one
-// after the other to the same thread, and Store::releaseMemory() ends the others.
+// How long an idle store thread, and with it its connection, stays when nobody says that
+// the work is over (Store::releaseMemory()). Opening a connection means reading the schema,
+// checking the file and preparing the statements again, about 2 ms; the pool hands work
+// that comes one job after the other to the same thread, so a steady run of calls stays
+// on one warm connection.
 constexpr std::chrono::minutes IdleThreadExpiry{5};
 
 QBasicMutex sEngineMutex;
@@ -134,6 +133,6 @@ void StoreEngine::waitForIdle()
 
 void StoreEngine::retireIdleThreads()
 {
-    mPool->retireIdle(1);
+    mPool->retireIdle(0);
 }
 } // namespace Corvel

@@ -50,8 +50,8 @@ public:
     void submitSync(std::function<void()> task);
     // Blocks until every submitted task has run, and ends the threads.
     void waitForIdle();
-    // Ends the idle store threads but the one that takes the next task, and with them
-    // their connections; returns once they are closed.
+    // Ends the idle store threads, and with them their connections; returns once they are
+    // closed. Threads at work go on.
     void retireIdleThreads();
 
     ~StoreEngine();

@@ -44,7 +44,7 @@ struct McpProtocolServerLimits
     std::chrono::milliseconds sessionIdleTimeout{std::chrono::hours(1)};
     int maxPendingCallsPerSession = 32;
     std::chrono::milliseconds streamDelay{std::chrono::seconds(1)};
-    std::chrono::milliseconds settleDelay{std::chrono::seconds(1)};
+    std::chrono::milliseconds settleDelay{std::chrono::seconds(2)};
 
     bool operator==(const McpProtocolServerLimits &other) const = default;
 };
