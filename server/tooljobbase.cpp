@@ -62,9 +62,10 @@ void ToolJobBase::finishWithLines(const QStringList &lines, const QString &empty
 void ToolJobBase::launch(Desktop::Job *job)
 {
     setRunningJob(job);
-    // Every setting is in by now, so the job starts at once rather than on the next turn of
-    // the event loop (a job that starts by itself then finds itself started).
-    job->start();
+    // Store jobs mostly start themselves from the event loop; the rest wait for this.
+    if (!job->startsByItself()) {
+        job->start();
+    }
 }
 
 bool ToolJobBase::checkJobResult(Desktop::Job *job, const QString &message)
