@@ -5,6 +5,7 @@
 #include "toolbase.h"
 #include "tooltable.h"
 
+#include <corvel/corvelstore.h>
 #include <desktop/desktopconfig.h>
 #include <mcpprotocol/mcpprotocolservertool.h>
 #include <mcpprotocol/mcpprotocolserverutils.h>
@@ -41,6 +42,10 @@ CorvelMcpProtocolManager::CorvelMcpProtocolManager(QObject *parent)
     for (auto &tool : ToolTable::createTools()) {
         addTool(std::move(tool));
     }
+    // The store's connections stay warm while calls come, and close once a burst is over:
+    // a connection costs about 2 ms to open again, and a model's calls come in bursts with
+    // seconds of its own work or the user's in between.
+    connect(this, &McpProtocolServerProtocolManager::callsSettled, this, [] { Corvel::Store::releaseMemory(); });
 }
 
 CorvelMcpProtocolManager::~CorvelMcpProtocolManager() = default;

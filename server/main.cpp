@@ -24,6 +24,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -78,6 +82,13 @@ int generateToken()
 
 int main(int argc, char **argv)
 {
+#if defined(__GLIBC__)
+    // A fixed threshold: large blocks (payloads, answers) get mappings of their own, which
+    // go back to the system when freed. Left to itself, glibc raises the threshold after
+    // the first such block is freed, and with it the free space it keeps at the top of each
+    // thread's heap, which malloc_trim() does not give back for the store threads' heaps.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     // Only an explicit quit (a reload that finds the server disabled) or a signal ends the
     // program; finished jobs and closed sockets must not.

@@ -132,12 +132,18 @@ void ToolBase::markIdempotent(McpProtocolTool &tool)
     tool.setAnnotations(annotations);
 }
 
+bool ToolBase::isReadOnly() const
+{
+    if (!mReadOnly) {
+        const std::optional<McpProtocolToolAnnotations> annotations = definition().annotations();
+        mReadOnly = annotations && annotations->readOnlyHint().value_or(false);
+    }
+    return *mReadOnly;
+}
+
 void ToolBase::handleCall(McpProtocolServerToolCall *call)
 {
-    const McpProtocolTool tool = definition();
-    const std::optional<McpProtocolToolAnnotations> annotations = tool.annotations();
-    const bool readOnly = annotations && annotations->readOnlyHint().value_or(false);
-    if (readOnly || !askModify()) {
+    if (isReadOnly() || !askModify()) {
         execute(call);
         return;
     }
@@ -145,7 +151,7 @@ void ToolBase::handleCall(McpProtocolServerToolCall *call)
         call->finishWithText(tr("Another confirmation is pending"), true);
         return;
     }
-    askConfirmation(call, tool);
+    askConfirmation(call, definition());
 }
 
 void ToolBase::askConfirmation(McpProtocolServerToolCall *call, const McpProtocolTool &tool)

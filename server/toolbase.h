@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <optional>
 
 // The base of every tool. handleCall() is the confirmation gate: tools that only read run
 // at once; tools that add, change or delete data first ask the user through a desktop
@@ -44,5 +45,10 @@ protected:
     static void markIdempotent(McpProtocolTool &tool);
 
 private:
+    bool isReadOnly() const;
     void askConfirmation(McpProtocolServerToolCall *call, const McpProtocolTool &definition);
+
+    // Whether the definition says the tool only reads; a definition never changes, and
+    // building one costs more than a quick call's own work.
+    mutable std::optional<bool> mReadOnly;
 };

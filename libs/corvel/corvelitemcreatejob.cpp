@@ -213,6 +213,7 @@ void ItemCreateJob::doStart()
             if (bulk && written.isOk()) {
                 StoreEngine::instance().submit([] {
                     StoreSession &checkpointer = StoreSession::current();
+                    const StoreSession::Work held(checkpointer);
                     StoreOutcome out;
                     // Passive: it never waits for a writer and leaves what it cannot copy yet.
                     if (checkpointer.ensureOpen(out)) {

@@ -2,11 +2,8 @@
 
 #include <desktop/desktopjob.h>
 
-#include <QPointer>
-
 #include <functional>
-
-class QFutureWatcherBase;
+#include <memory>
 
 namespace Corvel
 {
@@ -56,6 +53,13 @@ protected:
     void doKill() override;
 
 private:
-    QPointer<QFutureWatcherBase> mWatcher;
+    struct Handback;
+    void workDone(const StoreOutcome &outcome);
+    // Lets go of the work: it is skipped when it has not begun, and its outcome is dropped.
+    void abandonWork();
+
+    // Shared with the store thread while the work runs.
+    std::shared_ptr<Handback> mHandback;
+    std::function<void()> mOnSuccess;
 };
 } // namespace Corvel

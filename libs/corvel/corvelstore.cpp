@@ -20,6 +20,7 @@ StoreOutcome runSync(const std::function<StoreOutcome(StoreSession &)> &work)
     promise->start();
     StoreEngine::instance().submitSync([promise, &work] {
         StoreSession &session = StoreSession::current();
+        const StoreSession::Work held(session);
         StoreOutcome outcome;
         if (session.ensureOpen(outcome)) {
             outcome = work(session);
@@ -99,5 +100,11 @@ std::optional<QStringList> Store::checkIntegrity(QString *errorText)
 void Store::waitForIdle()
 {
     StoreEngine::instance().waitForIdle();
+}
+
+void Store::releaseMemory()
+{
+    StoreEngine::instance().retireIdleThreads();
+    StoreSession::releaseIdleMemory();
 }
 } // namespace Corvel

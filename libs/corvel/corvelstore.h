@@ -52,5 +52,12 @@ public:
     // Waits until no store work of this process is running and closes the connections
     // (jobs that start later open them again).
     static void waitForIdle();
+
+    // Gives back what the store keeps for the next jobs while they do not come: closes the
+    // connections of the idle store threads (with their caches and prepared statements)
+    // and releases the page caches of the others. The next job opens a connection again,
+    // about 2 ms. Returns once the idle ones are closed. For a program whose burst of work
+    // is over; not from a store job.
+    static void releaseMemory();
 };
 } // namespace Corvel

@@ -1,5 +1,7 @@
 #include "corvelstoreengine_p.h"
 
+#include "corvelstorethreadpool_p.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +22,12 @@ constexpr int DefaultBusyTimeoutMs = 5000;
 // SQLite writes one transaction at a time; a few threads are enough to let reads run
 // beside a write.
 constexpr int MaxStoreThreads = 4;
+// How long an idle store thread, and with it its connection, stays when nobody says that
+// the work is over (Store::releaseMemory()). Opening a connection means reading the schema,
+// checking the file and preparing the statements again, about 2 ms; the pool hands work
+// that comes one job after the other to the same thread, so a steady run of calls stays
+// on one warm connection.
+constexpr std::chrono::minutes IdleThreadExpiry{5};
 
 QBasicMutex sEngineMutex;
 StoreEngine *sEngine = nullptr;
@@ -27,11 +35,9 @@ StoreEngine *sEngine = nullptr;
 
 StoreEngine::StoreEngine()
     : mBusyTimeoutMs(DefaultBusyTimeoutMs)
-    , mPool(std::make_unique<QThreadPool>())
+    , mPool(std::make_unique<StoreThreadPool>(u"CorvelStore"_s, MaxStoreThreads, IdleThreadExpiry))
     , mSyncPool(std::make_unique<QThreadPool>())
 {
-    mPool->setMaxThreadCount(MaxStoreThreads);
-    mPool->setObjectName(u"CorvelStore"_s);
     mSyncPool->setMaxThreadCount(1);
     mSyncPool->setObjectName(u"CorvelStoreSync"_s);
 }
@@ -123,5 +129,10 @@ void StoreEngine::waitForIdle()
 {
     mPool->waitForDone();
     mSyncPool->waitForDone();
+}
+
+void StoreEngine::retireIdleThreads()
+{
+    mPool->retireIdle(0);
 }
 } // namespace Corvel

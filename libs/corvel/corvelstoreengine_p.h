@@ -11,6 +11,11 @@
 
 class QThreadPool;
 
+namespace Corvel
+{
+class StoreThreadPool;
+}
+
 Q_DECLARE_LOGGING_CATEGORY(lcCorvelStore)
 
 namespace Corvel
@@ -43,8 +48,11 @@ public:
     // Runs task on the thread kept for synchronous calls, so that they never queue behind
     // jobs (a long import, writes waiting for a lock).
     void submitSync(std::function<void()> task);
-    // Blocks until every submitted task has run.
+    // Blocks until every submitted task has run, and ends the threads.
     void waitForIdle();
+    // Ends the idle store threads, and with them their connections; returns once they are
+    // closed. Threads at work go on.
+    void retireIdleThreads();
 
     ~StoreEngine();
 
@@ -55,7 +63,7 @@ private:
     mutable QMutex mMutex;
     QString mPathOverride;
     int mBusyTimeoutMs;
-    std::unique_ptr<QThreadPool> mPool;
+    std::unique_ptr<StoreThreadPool> mPool;
     std::unique_ptr<QThreadPool> mSyncPool;
 };
 } // namespace Corvel

@@ -77,6 +77,10 @@ struct IntegrityRecord
     bool checked = false;
     QString damage;
 };
+// Every live session, so that their memory can be released from any thread.
+QBasicMutex sSessionsMutex;
+QList<StoreSession *> sLiveSessions;
+
 struct FileKey
 {
     quint64 device = 0;
@@ -122,17 +126,64 @@ StoreSession &StoreSession::current()
 
 StoreSession::StoreSession()
     : mConnectionName(u"corvel-store-%1"_s.arg(sConnectionCounter.fetchAndAddRelaxed(1)))
-{ }
+{
+    const QMutexLocker lock(&sSessionsMutex);
+    sLiveSessions.append(this);
+}
 
 StoreSession::~StoreSession()
 {
+    {
+        // Out of reach of releaseIdleMemory() before the connection goes.
+        const QMutexLocker lock(&sSessionsMutex);
+        sLiveSessions.removeOne(this);
+    }
     close();
+}
+
+StoreSession::Work::Work(StoreSession &session)
+    : mSession(session)
+{
+    mSession.mWorkMutex.lock();
+}
+
+StoreSession::Work::~Work()
+{
+    mSession.endWork();
+    mSession.mWorkMutex.unlock();
+}
+
+void StoreSession::endWork()
+{
+    // A kept statement that was not read to its end would hold its read transaction open,
+    // and with it an old snapshot of the file, until its next use.
+    for (auto &[sql, query] : mKept) {
+        if (query.isActive()) {
+            query.finish();
+        }
+    }
+}
+
+void StoreSession::releaseIdleMemory()
+{
+    const QMutexLocker lock(&sSessionsMutex);
+    for (StoreSession *session : std::as_const(sLiveSessions)) {
+        // A connection at work keeps its cache; it is released the next time.
+        if (!session->mWorkMutex.tryLock()) {
+            continue;
+        }
+        if (session->mHandle) {
+            sqlite3_db_release_memory(session->mHandle);
+        }
+        session->mWorkMutex.unlock();
+    }
 }
 
 void StoreSession::close()
 {
     // Before the connection: SQLite does not close one that has statements left.
     finalizeStatements();
+    mKept.clear();
     mHandle = nullptr;
     if (mDb.isValid()) {
         mDb.close();
@@ -469,6 +520,26 @@ bool StoreSession::prepare(QSqlQuery &query, const QString &sql, StoreOutcome &o
         qCWarning(lcCorvelStore) << "cannot prepare" << sql << query.lastError().text();
         return false;
     }
+    return true;
+}
+
+bool StoreSession::prepareKept(KeptQuery &query, const QString &sql, StoreOutcome &out)
+{
+    query.mKept = nullptr;
+    query.mOwn.reset();
+    auto kept = mKept.find(sql);
+    if (kept == mKept.end()) {
+        QSqlQuery prepared;
+        if (!prepare(prepared, sql, out)) {
+            return false;
+        }
+        kept = mKept.emplace(sql, std::move(prepared)).first;
+    } else if (kept->second.isActive() && kept->second.at() != QSql::AfterLastRow) {
+        // Still being read: a statement of the caller's own.
+        query.mOwn.emplace();
+        return prepare(*query.mOwn, sql, out);
+    }
+    query.mKept = &kept->second;
     return true;
 }
 

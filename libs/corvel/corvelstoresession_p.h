@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <unordered_map>
 
 class QSqlError;
 struct sqlite3;
@@ -36,6 +39,24 @@ public:
     // The session of the calling store thread.
     static StoreSession &current();
 
+    // Holds a session for one piece of work on its thread: nothing else touches the
+    // connection meanwhile (releaseIdleMemory() passes it by), and at the end the
+    // statements it keeps prepared let go of what they read.
+    class Work
+    {
+    public:
+        explicit Work(StoreSession &session);
+        ~Work();
+        Q_DISABLE_COPY_MOVE(Work)
+
+    private:
+        StoreSession &mSession;
+    };
+
+    // Gives back the page cache of every connection that is not at work; they stay open,
+    // with their schema and prepared statements, for the next call. Any thread.
+    static void releaseIdleMemory();
+
     ~StoreSession();
     Q_DISABLE_COPY_MOVE(StoreSession)
 
@@ -49,6 +70,25 @@ public:
 
     // A forward-only query prepared on this connection; false (out set) on failure.
     bool prepare(QSqlQuery &query, const QString &sql, StoreOutcome &out);
+    // A statement from prepareKept(): the one the connection keeps, or one of its own.
+    class KeptQuery
+    {
+    public:
+        KeptQuery() = default;
+        Q_DISABLE_COPY_MOVE(KeptQuery)
+        QSqlQuery &operator*() { return mOwn ? *mOwn : *mKept; }
+        QSqlQuery *operator->() { return &**this; }
+
+    private:
+        friend class StoreSession;
+        QSqlQuery *mKept = nullptr;
+        std::optional<QSqlQuery> mOwn;
+    };
+    // Like prepare(), but the statement stays prepared on this connection for the next
+    // time: for statements that run on most calls (parsing one costs more than running it)
+    // and are read to their end. One that is still being read further up the stack is not
+    // handed out twice; the caller then gets a statement of its own.
+    bool prepareKept(KeptQuery &query, const QString &sql, StoreOutcome &out);
     bool exec(QSqlQuery &query, StoreOutcome &out);
     // Prepare and run a statement without parameters.
     bool run(const QString &sql, StoreOutcome &out);
@@ -86,6 +126,7 @@ public:
 private:
     StoreSession();
     void close();
+    void endWork();
     bool open(const QString &path, StoreOutcome &out);
     // What decides whether a file may become or stay a store.
     struct FileState
@@ -108,8 +149,13 @@ private:
 
     QString mConnectionName;
     QSqlDatabase mDb;
+    // The open connection's own handle, for what Qt's driver does not offer; set and
+    // cleared on the session's thread with mWorkMutex held.
     sqlite3 *mHandle = nullptr;
     QHash<QByteArray, sqlite3_stmt *> mStatements;
+    std::unordered_map<QString, QSqlQuery> mKept;
+    // Held during a piece of work and while another thread releases the connection's memory.
+    QMutex mWorkMutex;
     QString mPath;
     int mBusyTimeoutMs = -1;
     bool mInTransaction = false;

@@ -46,28 +46,29 @@ Collection CollectionTree::withAncestors(Collection::Id id, ItemFetchScope::Ance
 
 bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
 {
-    QSqlQuery query;
-    if (!session.prepare(query,
-                         u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
-                         "c.is_virtual, c.remote_id, r.identifier FROM collections c "
-                         "JOIN resources r ON r.id = c.resource_id ORDER BY c.id"_s,
-                         out) ||
-        !session.exec(query, out)) {
+    // Nearly every tool call reads the tree: the statement stays prepared.
+    StoreSession::KeptQuery query;
+    if (!session.prepareKept(query,
+                             u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
+                             "c.is_virtual, c.remote_id, r.identifier FROM collections c "
+                             "JOIN resources r ON r.id = c.resource_id ORDER BY c.id"_s,
+                             out) ||
+        !session.exec(*query, out)) {
         return false;
     }
     tree = {};
-    while (query.next()) {
-        Collection collection(query.value(0).toLongLong());
-        const Collection::Id parentId = query.value(1).isNull() ? 0 : query.value(1).toLongLong();
+    while (query->next()) {
+        Collection collection(query->value(0).toLongLong());
+        const Collection::Id parentId = query->value(1).isNull() ? 0 : query->value(1).toLongLong();
         collection.setParentCollection(Collection(parentId));
-        collection.setName(query.value(2).toString());
-        collection.setDisplayName(query.value(3).toString());
-        const QString mimeTypes = query.value(4).toString();
+        collection.setName(query->value(2).toString());
+        collection.setDisplayName(query->value(3).toString());
+        const QString mimeTypes = query->value(4).toString();
         collection.setContentMimeTypes(mimeTypes.isEmpty() ? QStringList() : mimeTypes.split(u','));
-        collection.setRights(Collection::Rights::fromInt(query.value(5).toInt()));
-        collection.setVirtual(query.value(6).toBool());
-        collection.setRemoteId(query.value(7).toString());
-        collection.setResource(query.value(8).toString());
+        collection.setRights(Collection::Rights::fromInt(query->value(5).toInt()));
+        collection.setVirtual(query->value(6).toBool());
+        collection.setRemoteId(query->value(7).toString());
+        collection.setResource(query->value(8).toString());
         tree.children[parentId].append(collection.id());
         tree.byId.insert(collection.id(), collection);
     }

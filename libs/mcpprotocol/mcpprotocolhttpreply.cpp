@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QTcpSocket>
+#include <QTimerEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -99,10 +100,13 @@ void McpProtocolHttpReply::respond(const QJsonObject &response)
     --mOutstanding;
     if (mMode == Mode::Collecting) {
         mCollected.append(response);
+        if (!mDispatching && mOutstanding == 0)
+            sendCollected();
         return;
     }
     writeEvent(response);
     settle();
+    pushOut();
 }
 
 void McpProtocolHttpReply::dropResponse()
@@ -112,6 +116,8 @@ void McpProtocolHttpReply::dropResponse()
     --mOutstanding;
     if (mMode == Mode::Streaming)
         settle();
+    else if (!mDispatching && mOutstanding == 0)
+        sendCollected();
 }
 
 void McpProtocolHttpReply::endDispatch()
@@ -123,19 +129,55 @@ void McpProtocolHttpReply::endDispatch()
         if (mCollected.isEmpty()) {
             // Only notifications and responses: accepted, nothing to say.
             sendEmpty(Status::Accepted);
-        } else if (mBatch) {
-            QJsonArray array;
-            for (const QJsonObject &response : std::as_const(mCollected))
-                array.append(response);
-            sendJson(Status::Ok, McpProtocolJsonRpc::serialize(array));
         } else {
-            sendJson(Status::Ok, McpProtocolJsonRpc::serialize(mCollected.constFirst()));
+            sendCollected();
         }
         return;
     }
-    // Some answer comes later: stream. Chunked transfer keeps the connection usable after
-    // the stream ended. No event ids are sent: the stream cannot be resumed, and an id
-    // would make clients try to reconnect to it.
+    // Some answer comes later. Most come within moments (a store read on another thread):
+    // those still go out as one JSON body, which the client takes in far more cheaply than
+    // an event stream. Only answers that take longer (a call waiting for the user) make the
+    // reply a stream, so that the client sees its head in good time.
+    if (mStreamDelay > std::chrono::milliseconds::zero())
+        mStreamTimer.start(int(mStreamDelay.count()), Qt::CoarseTimer, this);
+    else
+        startStream();
+}
+
+void McpProtocolHttpReply::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != mStreamTimer.timerId()) {
+        McpProtocolExchange::timerEvent(event);
+        return;
+    }
+    mStreamTimer.stop();
+    if (mMode == Mode::Collecting)
+        startStream();
+}
+
+void McpProtocolHttpReply::sendCollected()
+{
+    mStreamTimer.stop();
+    if (mCollected.isEmpty()) {
+        // Every response was dropped (cancelled calls): a stream without events says that
+        // nothing answers them.
+        startStream();
+        settle();
+    } else if (mBatch) {
+        QJsonArray array;
+        for (const QJsonObject &response : std::as_const(mCollected))
+            array.append(response);
+        sendJson(Status::Ok, McpProtocolJsonRpc::serialize(array));
+    } else {
+        sendJson(Status::Ok, McpProtocolJsonRpc::serialize(mCollected.constFirst()));
+    }
+}
+
+void McpProtocolHttpReply::startStream()
+{
+    // Chunked transfer keeps the connection usable after the stream ended. No event ids
+    // are sent: the stream cannot be resumed, and an id would make clients try to
+    // reconnect to it.
     mMode = Mode::Streaming;
     if (writable()) {
         writeHead(
@@ -146,6 +188,7 @@ void McpProtocolHttpReply::endDispatch()
     const QList<QJsonObject> collected = std::exchange(mCollected, {});
     for (const QJsonObject &response : collected)
         writeEvent(response);
+    pushOut();
 }
 
 void McpProtocolHttpReply::writeChunk(const QByteArray &data)
@@ -184,8 +227,18 @@ void McpProtocolHttpReply::finish()
     if (mMode == Mode::Done)
         return;
     mMode = Mode::Done;
+    mStreamTimer.stop();
     mCollected.clear();
     if (mConnection)
         mConnection->replyFinished(mCloseConnection);
     deleteLater();
+    pushOut();
+}
+
+void McpProtocolHttpReply::pushOut()
+{
+    // Written now rather than on the next turn of the event loop, once the socket reports
+    // room: that turn is a good part of what a quick answer costs.
+    if (writable())
+        mSocket->flush();
 }

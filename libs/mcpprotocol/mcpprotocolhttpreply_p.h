@@ -2,12 +2,14 @@
 
 #include "mcpprotocolexchange_p.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -16,10 +18,11 @@ class QTcpSocket;
 
 // The answer to one HTTP request. For a POST it is the request's exchange with the protocol
 // object: a refusal becomes an HTTP error status; otherwise it collects the JSON-RPC
-// responses of the request's messages: when all are there once the messages have been dispatched, they go
-// out as one application/json body (202 without body when there are none); when some are
-// still outstanding (tool calls that answer later), the reply turns into an SSE stream,
-// writes each response as an event when it comes and ends the stream after the last one.
+// responses of the request's messages: when all are there once the messages have been dispatched, or
+// come within the stream delay after that, they go out as one application/json body (202 without
+// body when there are none); when some are still outstanding by then (tool calls that answer
+// later), the reply turns into an SSE stream, writes each response as an event when it comes
+// and ends the stream after the last one.
 // A response that will never come (the client cancelled the call) is dropped, so that a
 // cancelled call ends its stream without a response.
 //
@@ -41,6 +44,9 @@ public:
     bool isFinished() const override { return mMode == Mode::Done; }
     // A HEAD request: its answers carry headers only.
     void setHeadOnly(bool headOnly) { mHeadOnly = headOnly; }
+    // How long answers still outstanding after the dispatch are waited for before the reply
+    // turns into a stream (0: at once).
+    void setStreamDelay(std::chrono::milliseconds delay) { mStreamDelay = delay; }
 
     // Complete answers.
     void sendEmpty(Status status, const Headers &headers = {});
@@ -57,6 +63,9 @@ public:
     void dropResponse() override;
     void endDispatch() override;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     enum class Mode {
         Collecting,
@@ -68,14 +77,19 @@ private:
     void writeHead(Status status, const Headers &headers);
     void writeChunk(const QByteArray &data);
     void writeEvent(const QJsonObject &message);
+    void sendCollected();
+    void startStream();
     void settle();
     void finish();
+    void pushOut();
 
     QPointer<McpProtocolHttpConnection> mConnection;
     QPointer<QTcpSocket> mSocket;
     std::unique_ptr<QHttpServerResponder> mResponder;
     bool mCloseConnection = false;
     bool mHeadOnly = false;
+    std::chrono::milliseconds mStreamDelay{0};
+    QBasicTimer mStreamTimer;
     Mode mMode = Mode::Collecting;
     bool mDispatching = true;
     bool mBatch = false;

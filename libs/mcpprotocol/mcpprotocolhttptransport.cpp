@@ -236,6 +236,7 @@ bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, 
     connection->schedule([this, connection, responder, copy, closeConnection]() {
         auto *reply = new McpProtocolHttpReply(connection, std::move(*responder), closeConnection);
         reply->setHeadOnly(copy.method == QHttpServerRequest::Method::Head);
+        reply->setStreamDelay(mLimits.streamDelay);
         process(copy, reply);
     });
     return true;

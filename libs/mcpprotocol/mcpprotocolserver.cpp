@@ -49,6 +49,17 @@ constexpr qsizetype sLargeAnswer = 1024 * 1024;
 // row are trimmed after once.
 constexpr std::chrono::milliseconds sTrimDelay{250};
 
+void trimHeap()
+{
+#if defined(__GLIBC__)
+    // Calls leave freed heap behind (the tools' data, the texts, their JSON and HTTP forms;
+    // hundreds of megabytes after a large answer), and the allocator keeps it for reuse
+    // unless asked to give it back. A desktop service that mostly idles should not hold on
+    // to it.
+    malloc_trim(0);
+#endif
+}
+
 QJsonObject callResult(const QString &text, bool isError)
 {
     return QJsonObject{
@@ -64,15 +75,10 @@ McpProtocolServer::McpProtocolServer(const McpProtocolServerProtocolManager *man
 {
     mTrimTimer.setSingleShot(true);
     mTrimTimer.setInterval(sTrimDelay);
-    connect(&mTrimTimer, &QTimer::timeout, this, []() {
-#if defined(__GLIBC__)
-        // A large answer leaves hundreds of megabytes of freed heap behind (the tool's
-        // data, the text, its JSON and HTTP forms); the allocator keeps it for reuse
-        // unless asked to give it back. A desktop service that mostly idles should not
-        // hold on to it.
-        malloc_trim(0);
-#endif
-    });
+    connect(&mTrimTimer, &QTimer::timeout, this, &trimHeap);
+    mSettleTimer.setSingleShot(true);
+    mSettleTimer.setInterval(mLimits.settleDelay);
+    connect(&mSettleTimer, &QTimer::timeout, this, &McpProtocolServer::settle);
     mRequestHandlers = {
         {u"initialize"_s, &McpProtocolServer::initialize},
         {u"ping"_s, &McpProtocolServer::ping},
@@ -98,6 +104,7 @@ void McpProtocolServer::setLimits(const McpProtocolServerLimits &limits)
 {
     mLimits = limits;
     mSessions.setLimits(limits);
+    mSettleTimer.setInterval(limits.settleDelay);
 }
 
 void McpProtocolServer::endSessions()
@@ -314,6 +321,8 @@ std::optional<QJsonObject> McpProtocolServer::callTool(Context &context, const M
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
         map.insert(it.key(), it.value());
 
+    // A burst of calls goes on.
+    mSettleTimer.stop();
     auto *call = new McpProtocolServerToolCall(name.toString(), map, this);
     mPendingCalls.insert(key, PendingCall{call, context.exchange, session, message.id});
     session->callStarted();
@@ -378,6 +387,7 @@ void McpProtocolServer::finishCall(const QString &key, const QString &text, bool
     pending.call->deleteLater();
     if (text.size() >= sLargeAnswer)
         mTrimTimer.start();
+    callEnded();
 }
 
 void McpProtocolServer::cancelCall(const QString &key)
@@ -392,6 +402,7 @@ void McpProtocolServer::cancelCall(const QString &key)
         // Tools keep guarded pointers to the call; its destruction is their signal to let go.
         pending.call->deleteLater();
     }
+    callEnded();
 }
 
 void McpProtocolServer::forgetCall(const QString &key)
@@ -403,6 +414,7 @@ void McpProtocolServer::forgetCall(const QString &key)
         pending.session->callEnded();
     if (pending.exchange)
         pending.exchange->dropResponse();
+    callEnded();
 }
 
 void McpProtocolServer::dropCallsOf(McpProtocolSession *session)
@@ -412,4 +424,17 @@ void McpProtocolServer::dropCallsOf(McpProtocolSession *session)
         if (mPendingCalls.value(key).session == session)
             cancelCall(key);
     }
+}
+
+void McpProtocolServer::callEnded()
+{
+    if (mPendingCalls.isEmpty())
+        mSettleTimer.start();
+}
+
+void McpProtocolServer::settle()
+{
+    Q_EMIT callsSettled();
+    // After the listeners of callsSettled let go of what they kept.
+    trimHeap();
 }

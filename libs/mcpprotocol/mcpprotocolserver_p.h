@@ -45,6 +45,10 @@ public:
     void endSessions();
     int sessionCount() const { return mSessions.count(); }
 
+Q_SIGNALS:
+    // No tool call has been in flight for the settle delay after some were.
+    void callsSettled();
+
 private:
     struct Context
     {
@@ -84,6 +88,9 @@ private:
     void cancelCall(const QString &key);
     void forgetCall(const QString &key);
     void dropCallsOf(McpProtocolSession *session);
+    // After the last call in flight ended.
+    void callEnded();
+    void settle();
 
     const McpProtocolServerProtocolManager *mManager;
     McpProtocolServerLimits mLimits;
@@ -95,4 +102,6 @@ private:
     qsizetype mIndexedTools = 0;
     // Gives freed memory back to the system once a large answer and what built it are gone.
     QTimer mTrimTimer;
+    // Runs out when a burst of calls is over.
+    QTimer mSettleTimer;
 };

@@ -26,6 +26,11 @@
 //   its id then answers 404 and the client starts a new session.
 // - A session has at most maxPendingCallsPerSession tool calls in flight; more are
 //   answered with a JSON-RPC error.
+// - Answers that come within streamDelay of the request still go out as one JSON body;
+//   a request whose answers take longer gets an event stream, whose head goes out then.
+// - Once no tool call has been in flight for settleDelay after some were, a burst of calls
+//   is over: the manager emits callsSettled() and the heap's free memory goes back to the
+//   system.
 struct McpProtocolServerLimits
 {
     qint64 maxBodySize = 4 * 1024 * 1024;
@@ -38,6 +43,8 @@ struct McpProtocolServerLimits
     std::chrono::milliseconds sessionWorkingTime{std::chrono::minutes(5)};
     std::chrono::milliseconds sessionIdleTimeout{std::chrono::hours(1)};
     int maxPendingCallsPerSession = 32;
+    std::chrono::milliseconds streamDelay{std::chrono::seconds(1)};
+    std::chrono::milliseconds settleDelay{std::chrono::seconds(2)};
 
     bool operator==(const McpProtocolServerLimits &other) const = default;
 };

@@ -22,7 +22,9 @@ McpProtocolServerProtocolManager::McpProtocolServerProtocolManager(TransportType
     : QObject(parent)
     , mTransportType(transportType)
     , mServer(std::make_unique<McpProtocolServer>(this))
-{ }
+{
+    connect(mServer.get(), &McpProtocolServer::callsSettled, this, &McpProtocolServerProtocolManager::callsSettled);
+}
 
 McpProtocolServerProtocolManager::~McpProtocolServerProtocolManager()
 {

@@ -65,9 +65,11 @@ public:
     // sessions of before end and their calls in flight are cancelled.
     //
     // Protocol: MCP Streamable HTTP, revisions 2025-11-25, 2025-06-18 and 2025-03-26.
-    // A tools/call whose tool does not answer at once is answered as an SSE stream, so that
-    // a call the client cancels can end without a response (the stream just ends); other
-    // requests are answered as application/json. GET is answered 405.
+    // Requests are answered as application/json, tool calls too when their tools answer
+    // within the stream delay (see McpProtocolServerLimits); a tools/call that takes longer
+    // is answered as an SSE stream, so that the client sees the answer's head in good time
+    // and a call the client cancels can end without a response (the stream just ends).
+    // GET is answered 405.
     bool start();
     // Stops listening. Sessions stay, and so do open connections: an answer under way (a
     // tool call still running) goes on; other requests on them are answered 503 until a
@@ -84,6 +86,10 @@ Q_SIGNALS:
     void started(const QUrl &url);
     void stopped();
     void errorOccurred(const QString &message);
+    // A burst of tool calls is over: none has been in flight for the settle delay (see
+    // McpProtocolServerLimits). The time to give back memory kept for the calls; the
+    // heap's free memory goes back to the system right after the listeners return.
+    void callsSettled();
 
 private:
     // Stops listening for good; the transport goes once its connections are closed.

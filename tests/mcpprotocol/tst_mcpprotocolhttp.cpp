@@ -487,10 +487,65 @@ private Q_SLOTS:
         QCOMPARE(result.value(u"isError"_s).toBool(), isError);
     }
 
+    void answerWithinStreamDelayIsOneBody()
+    {
+        McpProtocolServerLimits limits;
+        limits.streamDelay = std::chrono::seconds(60);
+        startServer(limits);
+        const QByteArray session = openSession();
+        TestHttpClient client(mPort);
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(4, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 1);
+        // Nothing of the answer goes out while the tool works.
+        QVERIFY(!client.head(200));
+        mHeld->calls.constFirst()->finishWithText(u"soon enough"_s, false);
+        const std::optional<TestHttpResponse> response = client.next();
+        QVERIFY(response);
+        QCOMPARE(response->status, 200);
+        QCOMPARE(response->header("content-type"), "application/json"_ba);
+        QCOMPARE(response->object().value(u"id"_s), QJsonValue(4));
+        QCOMPARE(response->object()
+                     .value(u"result"_s)
+                     .toObject()
+                     .value(u"content"_s)
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(u"text"_s),
+                 QJsonValue(u"soon enough"_s));
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), rpc(5, u"ping"_s)));
+        QCOMPARE(client.next()->status, 200);
+    }
+
+    void callsSettleAfterTheLastCall()
+    {
+        McpProtocolServerLimits limits;
+        limits.settleDelay = std::chrono::milliseconds(50);
+        startServer(limits);
+        QSignalSpy settled(mManager, &McpProtocolServerProtocolManager::callsSettled);
+        const QByteArray session = openSession();
+        TestHttpClient first(mPort);
+        TestHttpClient second(mPort);
+        first.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        second.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(2, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 2);
+        mHeld->calls.at(0)->finishWithText(u"one"_s, false);
+        QVERIFY(first.next());
+        // Another call is still at work: the burst goes on.
+        QTest::qWait(300);
+        QCOMPARE(settled.count(), 0);
+        mHeld->calls.at(1)->finishWithText(u"two"_s, false);
+        QVERIFY(second.next());
+        QTRY_COMPARE(settled.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(settled.count(), 1);
+    }
+
     void lateAnswerStreams()
     {
         McpProtocolServerLimits limits;
         limits.idleTimeout = std::chrono::milliseconds(150);
+        limits.streamDelay = std::chrono::milliseconds(100);
         startServer(limits);
         const QByteArray session = openSession();
         TestHttpClient client(mPort);
