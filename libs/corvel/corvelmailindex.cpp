@@ -2,6 +2,7 @@
 
 #include "corvelitemreader_p.h"
 #include "corveljob.h"
+#include "corvelmailwords_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelsearchtext_p.h"
 #include "corvelsqlitesearch_p.h"
@@ -38,6 +39,8 @@ struct MailRows : IndexRows
     QByteArray foldedTo;
     QByteArray foldedCc;
     QByteArray foldedBody;
+    // The words of the folded text for the word list (listedWords()).
+    QByteArray words;
 };
 
 // Folded text as the text table keeps it: UTF-8 bytes (never null: the columns are NOT NULL).
@@ -72,6 +75,8 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
     rows->foldedTo = foldedBytes(rows->to);
     rows->foldedCc = foldedBytes(rows->cc);
     rows->foldedBody = foldedBytes(Mime::searchableText(message));
+    rows->words =
+        listedWords({rows->foldedSubject, rows->foldedFrom, rows->foldedTo, rows->foldedCc, rows->foldedBody});
     return rows;
 }
 
@@ -96,6 +101,7 @@ public:
                              u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, body) "
                              "VALUES (?, ?, ?, ?, ?, ?)"_s,
                              out) &&
+            mSession.prepare(mInsertWord, u"INSERT OR IGNORE INTO mail_words (word) VALUES (?)"_s, out) &&
             mSession.prepare(mDeleteEnvelope, u"DELETE FROM mail_envelopes WHERE item_id = ?"_s, out) &&
             mSession.prepare(mDeleteText, u"DELETE FROM mail_search_text WHERE item_id = ?"_s, out);
     }
@@ -121,7 +127,7 @@ public:
         mInsertEnvelope.bindValue(7, rows->headerSize);
         // The text row and its index row take the same values in the same order.
         return mSession.exec(mInsertEnvelope, out) && execWithText(mInsertText, id, *rows, out) &&
-            execWithText(mInsertIndex, id, *rows, out);
+            execWithText(mInsertIndex, id, *rows, out) && addWords(rows->words, out);
     }
 
     bool remove(Item::Id id, StoreOutcome &out) override
@@ -132,6 +138,26 @@ public:
     }
 
 private:
+    // Lists the words the list lacks. The list the process keeps is enough to skip most; the
+    // others are asked for once per transaction (a word's row stays when its mails go).
+    bool addWords(const QByteArray &words, StoreOutcome &out)
+    {
+        for (qsizetype at = 0; at < words.size();) {
+            const qsizetype stop = words.indexOf('\n', at);
+            const QByteArray word = QByteArray::fromRawData(words.constData() + at, stop - at);
+            at = stop + 1;
+            if ((mKept && mKept->contains(word)) || mAdded.contains(word)) {
+                continue;
+            }
+            mInsertWord.bindValue(0, QByteArray(word.constData(), word.size()));
+            if (!mSession.exec(mInsertWord, out)) {
+                return false;
+            }
+            mAdded.insert(QByteArray(word.constData(), word.size()));
+        }
+        return true;
+    }
+
     bool execWithText(QSqlQuery &query, Item::Id id, const MailRows &rows, StoreOutcome &out)
     {
         query.bindValue(0, id);
@@ -144,6 +170,9 @@ private:
     }
 
     StoreSession &mSession;
+    const std::shared_ptr<const MailWordList> mKept = MailWordList::kept(mSession);
+    QSet<QByteArray> mAdded;
+    QSqlQuery mInsertWord;
     QSqlQuery mInsertEnvelope;
     QSqlQuery mInsertText;
     QSqlQuery mInsertIndex;
@@ -187,9 +216,58 @@ struct MailCondition
     QVariantList filterBinds;
     QString check;
     QVariantList checkBinds;
+    // Whether the filter asks the index for words only: few terms with short lists, cheap to
+    // work out, and its candidates nearly all match.
+    bool byWords = false;
 };
 
-bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &error)
+// A part of a word that more listed words hold than this filters little, and would make a
+// long query of the index.
+constexpr qsizetype MostWordsPerPart = 128;
+// Of the parts of a text, the index is asked for the words of at most this many, those that
+// fewest words hold.
+constexpr qsizetype MostPartsAsked = 3;
+
+QString quotedWordTerm(QByteArrayView word)
+{
+    // A word holds no quote (no punctuation); the term is quoted so that nothing in it is
+    // query syntax.
+    return u"\""_s + QLatin1Char(WordTokenMark) + QString::fromUtf8(word) + u'"';
+}
+
+// The index query of a folded text by its words: each part of the text between separators
+// lies within one word of any text that holds it, so a mail that holds the text holds, for
+// each part, one of the listed words that hold the part, or a word too long to be listed.
+// Empty when no part narrows enough to be worth it.
+QString wordQuery(const QString &foldedText, const MailWordList &words)
+{
+    const QByteArray text = foldedText.toUtf8();
+    QList<QStringList> parts;
+    forEachWord(text, [&](qsizetype offset, qsizetype length) {
+        QStringList terms{u"\""_s + QString::fromLatin1(LongWordToken) + u'"'};
+        if (length <= MaxIndexedWordBytes) {
+            QList<QByteArrayView> holding;
+            if (!words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, holding)) {
+                return;
+            }
+            for (const QByteArrayView word : std::as_const(holding)) {
+                terms.append(quotedWordTerm(word));
+            }
+        }
+        if (!parts.contains(terms)) {
+            parts.append(terms);
+        }
+    });
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const QStringList &a, const QStringList &b) { return a.size() < b.size(); });
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size() && i < MostPartsAsked; ++i) {
+        groups.append(u'(' + parts.at(i).join(u" OR "_s) + u')');
+    }
+    return groups.join(u" AND "_s);
+}
+
+bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondition &condition, QString &error)
 {
     const QStringList columns = columnsOf(EmailSearchTerm::fromKey(leaf.key()));
     if (columns.isEmpty()) {
@@ -206,6 +284,13 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
+    const QString byWords = contains && words ? wordQuery(value, *words) : QString();
+    if (!byWords.isEmpty()) {
+        condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
+        condition.filterBinds << byWords;
+        condition.byWords = true;
+        return true;
+    }
     // A mail that holds the text holds each of its bigrams; a shorter text finds its
     // mails by their text alone.
     const QString bigrams = bigramQuery(value);
@@ -216,19 +301,20 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
     return true;
 }
 
-bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &error)
+bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondition &condition, QString &error)
 {
     if (!term.isGroup()) {
-        return leafCondition(term, condition, error);
+        return leafCondition(term, words, condition, error);
     }
     const bool any = term.relation() == SearchTerm::Relation::Or;
     QStringList filters;
     QList<QVariantList> filterBinds;
     QStringList checks;
     bool unfiltered = false;
+    bool byWords = true;
     for (const SearchTerm &sub : term.subTerms()) {
         MailCondition member;
-        if (!mailCondition(sub, member, error)) {
+        if (!mailCondition(sub, words, member, error)) {
             return false;
         }
         checks << member.check;
@@ -237,6 +323,7 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
             unfiltered = true;
             continue;
         }
+        byWords = byWords && member.byWords;
         // The index holds every field, so the same text in several fields (as "anywhere"
         // asks) needs its candidates once.
         bool seen = false;
@@ -262,6 +349,7 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
         for (const QVariantList &binds : std::as_const(filterBinds)) {
             condition.filterBinds += binds;
         }
+        condition.byWords = byWords;
     }
     return true;
 }
@@ -316,6 +404,9 @@ namespace
 // costs a few microseconds, so the window costs tens of milliseconds at most, while asking
 // the index first costs as much for every query and, for common bigrams, filters little.
 constexpr int DefaultNewestWindow = 12000;
+// Up to how many candidates of a filter by words are read and sorted, rather than found along
+// the date index.
+constexpr qsizetype MostDrivingCandidates = 2000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
 // Runs one id query: the binds in the order of the SQL text.
@@ -351,9 +442,13 @@ void setMailSearchWindow(int mails)
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
                 StoreOutcome &out)
 {
+    const std::shared_ptr<const MailWordList> words = MailWordList::current(session, out);
+    if (!words) {
+        return false;
+    }
     MailCondition condition;
     QString error;
-    if (!mailCondition(query.term(), condition, error)) {
+    if (!mailCondition(query.term(), words.get(), condition, error)) {
         out = StoreOutcome::failure(Job::InvalidRequestError, error);
         return false;
     }
@@ -371,7 +466,25 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     QString after;
     QVariantList afterBinds;
 
-    if (limited && !condition.filter.isEmpty()) {
+    // A filter by words is cheap to work out, and its candidates nearly all match: when they
+    // are few the filter drives and only they are sorted (none: nothing to do); when many,
+    // the newest mails hold enough of them, as for any frequent text.
+    bool drive = !limited;
+    if (limited && condition.byWords) {
+        QString filter = condition.filter;
+        filter.replace(FilterId, u"e.item_id"_s);
+        QList<Item::Id> candidates;
+        if (!selectIds(session, u"SELECT e.item_id FROM mail_envelopes e WHERE "_s + filter + u" LIMIT ?"_s,
+                       {condition.filterBinds, {qlonglong(MostDrivingCandidates + 1)}}, candidates, out)) {
+            return false;
+        }
+        if (candidates.isEmpty()) {
+            return reader.readIds(candidates, items, out);
+        }
+        drive = candidates.size() <= MostDrivingCandidates;
+    }
+
+    if (limited && !condition.filter.isEmpty() && !drive) {
         // The newest mails first, by their text alone: a frequent text ends here. The window
         // ends at the date and id of its last mail, so that the walk keeps to the date index
         // and stops at the limit; when the window reaches undated mails (or the store is
@@ -408,12 +521,14 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // from driving the query from it and sorting every candidate. Without a limit every match
     // is wanted, and the filter may drive.
     QString filter = condition.filter;
-    filter.replace(FilterId, limited ? u"+e.item_id"_s : u"e.item_id"_s);
+    filter.replace(FilterId, drive ? u"e.item_id"_s : u"+e.item_id"_s);
     QString sql = u"SELECT e.item_id FROM mail_envelopes e"_s + join + after;
     if (!filter.isEmpty()) {
         sql += filter + u" AND "_s;
     }
-    sql += condition.check + order + limitClause;
+    // A driving filter with a limit: the plus keeps SQLite from walking the date index in
+    // order instead (the same order, the same rows).
+    sql += condition.check + (drive && limited ? u" ORDER BY +e.date DESC, +e.item_id DESC"_s : order) + limitClause;
     QList<Item::Id> older;
     const QVariantList rest = limited ? QVariantList{query.limit() - found.size()} : QVariantList{};
     if (!selectIds(session, sql, {afterBinds, condition.filterBinds, condition.checkBinds, rest}, older, out)) {

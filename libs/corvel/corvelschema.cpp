@@ -4,6 +4,7 @@
 #include "corvelcontactindex_p.h"
 #include "corvelcontactsummary.h"
 #include "corveljob.h"
+#include "corvelmailwords_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelrecorduid_p.h"
 #include "corvelsearchtext_p.h"
@@ -12,6 +13,7 @@
 #include <contacts/addressee.h>
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -356,6 +358,18 @@ const char *const sVersion5[] = {
     END)",
 };
 
+// Version 6: the distinct words of the mail text, and each word of a mail in the text index
+// beside its bigrams (the tokenizer writes both), so that a search for a part of a word asks
+// the index for the few words that hold it. A word's row stays when its mails go: the list
+// may hold more than the mails do, never less.
+const char *const sVersion6[] = {
+    R"(CREATE TABLE mail_words (
+        id INTEGER PRIMARY KEY,
+        word BLOB NOT NULL UNIQUE))",
+    // The stored index has bigrams only; its rows are worked out again from the text.
+    "INSERT INTO mail_index (mail_index) VALUES ('rebuild')",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -594,13 +608,56 @@ bool toVersion5(StoreSession &session, StoreOutcome &out)
     }
     return fillContactSummaries(session, out);
 }
+
+bool fillMailWords(StoreSession &session, StoreOutcome &out)
+{
+    QSqlQuery select;
+    if (!session.prepare(select, u"SELECT subject, sender, recipients_to, recipients_cc, body FROM mail_search_text"_s,
+                         out) ||
+        !session.exec(select, out)) {
+        return false;
+    }
+    QSqlQuery insert;
+    if (!session.prepare(insert, u"INSERT INTO mail_words (word) VALUES (?)"_s, out)) {
+        return false;
+    }
+    QSet<QByteArray> listed;
+    while (select.next()) {
+        QList<QByteArray> texts;
+        for (int column = 0; column < 5; ++column) {
+            texts.append(select.value(column).toByteArray());
+        }
+        const QByteArray words = listedWords({texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4)});
+        for (const QByteArray &word : words.split('\n')) {
+            if (word.isEmpty() || listed.contains(word)) {
+                continue;
+            }
+            listed.insert(word);
+            insert.bindValue(0, word);
+            if (!session.exec(insert, out)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool toVersion6(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion6) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return fillMailWords(session, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5, &toVersion6};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -1,5 +1,6 @@
 #include "corvelsqlitesearch_p.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -17,51 +18,6 @@ namespace Corvel
 {
 namespace
 {
-// One code point of UTF-8 text: its length in bytes and a key for it. Text that is not
-// valid UTF-8 (the index only sees folded text, but a store file may have been written by
-// anything) is taken a byte at a time and keyed apart from every real code point.
-struct CodePoint
-{
-    int length;
-    quint32 key;
-};
-
-CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
-{
-    const unsigned char lead = at[0];
-    if (lead < 0x80) {
-        return {1, lead};
-    }
-    int length = 1;
-    quint32 value = lead;
-    if (lead >= 0xf0 && lead < 0xf5) {
-        length = 4;
-        value = lead & 0x07;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-        length = 3;
-        value = lead & 0x0f;
-    } else if (lead >= 0xc2 && lead < 0xe0) {
-        length = 2;
-        value = lead & 0x1f;
-    } else {
-        return {1, 0x110000u + lead};
-    }
-    if (end - at < length) {
-        return {1, 0x110000u + lead};
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((at[i] & 0xc0) != 0x80) {
-            return {1, 0x110000u + lead};
-        }
-        value = (value << 6) | (at[i] & 0x3f);
-    }
-    // Overlong forms and values beyond Unicode would share a key with a real code point.
-    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10ffff))) {
-        return {1, 0x110000u + lead};
-    }
-    return {length, value};
-}
-
 // The pairs seen in the text of one tokenizer call. Open addressing over a table that
 // belongs to the thread and is reused call after call. A slot holds the pair (two keys of
 // 21 bits) and, above it, the number of the call that wrote it, so that nothing needs
@@ -127,6 +83,72 @@ private:
     int mShift = 64;
 };
 
+// The words seen in the text of one tokenizer call, compared by their bytes (a word left
+// out by a clash of hashes would be a mail the index cannot find). Slots refer to the text
+// of the call; like PairSet, a slot carries the number of the call that wrote it.
+class WordSet
+{
+public:
+    void reset(const char *text, qsizetype textBytes)
+    {
+        mText = text;
+        // At most one word per two bytes; a table at most half full keeps probes short.
+        const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 20, std::max<qsizetype>(64, textBytes));
+        const bool tooLarge = qsizetype(mSlots.size()) > std::max<qsizetype>(wanted * 16, 1 << 14);
+        if (qsizetype(mSlots.size()) < wanted || tooLarge) {
+            qsizetype size = 64;
+            while (size < wanted) {
+                size *= 2;
+            }
+            std::vector<Slot>(size_t(size)).swap(mSlots);
+            mGeneration = 0;
+            mMask = size_t(size - 1);
+        }
+        if (++mGeneration == 0) {
+            std::fill(mSlots.begin(), mSlots.end(), Slot());
+            mGeneration = 1;
+        }
+        mCount = 0;
+    }
+
+    // True when the word (offset and length in the text) is new in this call. Once the
+    // table is half full every word counts as new: a repeat costs time, never an answer.
+    bool insert(qsizetype offset, qsizetype length)
+    {
+        if (mCount * 2 > qsizetype(mSlots.size())) {
+            return true;
+        }
+        const QByteArrayView word(mText + offset, length);
+        const quint32 hash = quint32(qHash(word));
+        size_t at = size_t(hash) & mMask;
+        while (mSlots[at].generation == mGeneration) {
+            const Slot &slot = mSlots[at];
+            if (slot.hash == hash && slot.length == quint32(length) &&
+                QByteArrayView(mText + slot.offset, slot.length) == word) {
+                return false;
+            }
+            at = (at + 1) & mMask;
+        }
+        mSlots[at] = {mGeneration, quint32(offset), quint32(length), hash};
+        ++mCount;
+        return true;
+    }
+
+private:
+    struct Slot
+    {
+        quint32 generation = 0;
+        quint32 offset = 0;
+        quint32 length = 0;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> mSlots;
+    const char *mText = nullptr;
+    quint32 mGeneration = 0;
+    qsizetype mCount = 0;
+    size_t mMask = 0;
+};
+
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 {
     // The tokenizer has no state of its own; FTS5 wants a non-null handle.
@@ -137,32 +159,66 @@ int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 
 void deleteTokenizer(Fts5Tokenizer *) { }
 
-int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
+int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int textBytes,
              int (*token)(void *, int, const char *, int, int, int))
 {
-    if (!text || textBytes < 2) {
+    if (!text || textBytes < 1) {
         return SQLITE_OK;
     }
-    thread_local PairSet seen;
-    seen.reset(textBytes);
+    // A query term of a word (or the long-word term) is the term itself.
+    if ((flags & FTS5_TOKENIZE_QUERY) && text[0] == WordTokenMark) {
+        return token(context, 0, text, textBytes, 0, textBytes);
+    }
     const auto *begin = reinterpret_cast<const unsigned char *>(text);
     const auto *end = begin + textBytes;
-    const unsigned char *previous = begin;
-    CodePoint first = nextCodePoint(previous, end);
-    for (const unsigned char *at = previous + first.length; at < end;) {
-        const CodePoint second = nextCodePoint(at, end);
-        if (seen.insert((quint64(first.key) << 21) | second.key)) {
-            const int start = int(previous - begin);
-            const int stop = int(at - begin) + second.length;
-            if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
-                return rc;
+    if (textBytes >= 2) {
+        thread_local PairSet seen;
+        seen.reset(textBytes);
+        const unsigned char *previous = begin;
+        CodePoint first = nextCodePoint(previous, end);
+        for (const unsigned char *at = previous + first.length; at < end;) {
+            const CodePoint second = nextCodePoint(at, end);
+            if (seen.insert((quint64(first.key) << 21) | second.key)) {
+                const int start = int(previous - begin);
+                const int stop = int(at - begin) + second.length;
+                if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
+                    return rc;
+                }
             }
+            previous = at;
+            first = second;
+            at += second.length;
         }
-        previous = at;
-        first = second;
-        at += second.length;
     }
-    return SQLITE_OK;
+    if (flags & FTS5_TOKENIZE_QUERY) {
+        return SQLITE_OK;
+    }
+    thread_local WordSet words;
+    thread_local QByteArray term;
+    words.reset(text, textBytes);
+    bool longWord = false;
+    int rc = SQLITE_OK;
+    forEachWord(QByteArrayView(text, textBytes), [&](qsizetype offset, qsizetype length) {
+        if (rc != SQLITE_OK) {
+            return;
+        }
+        if (length > MaxIndexedWordBytes) {
+            if (!longWord) {
+                longWord = true;
+                rc =
+                    token(context, 0, LongWordToken, int(sizeof(LongWordToken) - 1), int(offset), int(offset + length));
+            }
+            return;
+        }
+        if (!words.insert(offset, length)) {
+            return;
+        }
+        term.resize(length + 1);
+        term[0] = WordTokenMark;
+        memcpy(term.data() + 1, text + offset, size_t(length));
+        rc = token(context, 0, term.constData(), int(length + 1), int(offset), int(offset + length));
+    });
+    return rc;
 }
 
 void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
