@@ -219,11 +219,13 @@ struct MailCondition
     // Whether the filter asks the index for words only: few terms with short lists, cheap to
     // work out, and its candidates nearly all match.
     bool byWords = false;
+    // The index query, when the filter is that one query alone.
+    QString soleMatch;
 };
 
 // A part of a word that more listed words hold than this filters little, and would make a
 // long query of the index.
-constexpr qsizetype MostWordsPerPart = 128;
+constexpr qsizetype MostWordsPerPart = 400;
 // Of the parts of a text, the index is asked for the words of at most this many, those that
 // fewest words hold.
 constexpr qsizetype MostPartsAsked = 3;
@@ -232,7 +234,9 @@ QString quotedWordTerm(QByteArrayView word)
 {
     // A word holds no quote (no punctuation); the term is quoted so that nothing in it is
     // query syntax.
-    return u"\""_s + QLatin1Char(WordTokenMark) + QString::fromUtf8(word) + u'"';
+    QByteArray term;
+    wordTerm(word, term);
+    return u"\""_s + QString::fromUtf8(term) + u'"';
 }
 
 // The index query of a folded text by its words: each part of the text between separators
@@ -289,11 +293,12 @@ bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondit
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
         condition.filterBinds << byWords;
         condition.byWords = true;
+        condition.soleMatch = byWords;
         return true;
     }
-    // A mail that holds the text holds each of its bigrams; a shorter text finds its
-    // mails by their text alone.
-    const QString bigrams = bigramQuery(value);
+    // A mail that holds the text holds each of its pairs around separators; a text without
+    // them, whose parts many words hold, finds its mails by their text alone.
+    const QString bigrams = separatorPairQuery(value);
     if (!bigrams.isEmpty()) {
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
         condition.filterBinds << bigrams;
@@ -350,6 +355,9 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
             condition.filterBinds += binds;
         }
         condition.byWords = byWords;
+        if (byWords && filters.size() == 1) {
+            condition.soleMatch = condition.filterBinds.constFirst().toString();
+        }
     }
     return true;
 }
@@ -471,11 +479,17 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // the newest mails hold enough of them, as for any frequent text.
     bool drive = !limited;
     if (limited && condition.byWords) {
+        // Asked of the index itself where possible: SQLite would work out the whole list of an
+        // IN (...) before it reads the first row.
         QString filter = condition.filter;
         filter.replace(FilterId, u"e.item_id"_s);
+        const QString count = condition.soleMatch.isEmpty()
+            ? u"SELECT e.item_id FROM mail_envelopes e WHERE "_s + filter + u" LIMIT ?"_s
+            : u"SELECT rowid FROM mail_index WHERE mail_index MATCH ? LIMIT ?"_s;
+        const QVariantList binds =
+            condition.soleMatch.isEmpty() ? condition.filterBinds : QVariantList{condition.soleMatch};
         QList<Item::Id> candidates;
-        if (!selectIds(session, u"SELECT e.item_id FROM mail_envelopes e WHERE "_s + filter + u" LIMIT ?"_s,
-                       {condition.filterBinds, {qlonglong(MostDrivingCandidates + 1)}}, candidates, out)) {
+        if (!selectIds(session, count, {binds, {qlonglong(MostDrivingCandidates + 1)}}, candidates, out)) {
             return false;
         }
         if (candidates.isEmpty()) {

@@ -358,16 +358,24 @@ const char *const sVersion5[] = {
     END)",
 };
 
-// Version 6: the distinct words of the mail text, and each word of a mail in the text index
-// beside its bigrams (the tokenizer writes both), so that a search for a part of a word asks
-// the index for the few words that hold it. A word's row stays when its mails go: the list
-// may hold more than the mails do, never less.
+// Version 6: the distinct words of the mail text (a word's row stays when its mails go: the
+// list may hold more than the mails do, never less), and an index of each mail's words, so
+// that a search for a part of a word asks for the few words that hold it. Of the pairs, the
+// index keeps those around separators, for texts that have them; the pairs within words
+// filtered little and were most of the index.
 const char *const sVersion6[] = {
     R"(CREATE TABLE mail_words (
         id INTEGER PRIMARY KEY,
         word BLOB NOT NULL UNIQUE))",
-    // The stored index has bigrams only; its rows are worked out again from the text.
+    "DROP TRIGGER mail_search_text_delete",
+    "DROP TABLE mail_index",
+    R"(CREATE VIRTUAL TABLE mail_index USING fts5(subject, sender, recipients_to, recipients_cc, body,
+        content = 'mail_search_text', content_rowid = 'item_id', tokenize = 'corvel_words', detail = none))",
     "INSERT INTO mail_index (mail_index) VALUES ('rebuild')",
+    R"(CREATE TRIGGER mail_search_text_delete AFTER DELETE ON mail_search_text BEGIN
+        INSERT INTO mail_index (mail_index, rowid, subject, sender, recipients_to, recipients_cc, body)
+            VALUES ('delete', old.item_id, old.subject, old.sender, old.recipients_to, old.recipients_cc, old.body);
+    END)",
 };
 
 struct DefaultCollection

@@ -159,39 +159,60 @@ int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 
 void deleteTokenizer(Fts5Tokenizer *) { }
 
-int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int textBytes,
-             int (*token)(void *, int, const char *, int, int, int))
+// Gives FTS5 the distinct pairs of adjacent code points of the text; with separatorsOnly, only
+// those of which one code point or both separate words (forEachWord).
+int tokenizePairs(void *context, const char *text, int textBytes, bool separatorsOnly,
+                  int (*token)(void *, int, const char *, int, int, int))
+{
+    if (textBytes < 2) {
+        return SQLITE_OK;
+    }
+    thread_local PairSet seen;
+    seen.reset(textBytes);
+    const auto *begin = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = begin + textBytes;
+    const unsigned char *previous = begin;
+    CodePoint first = nextCodePoint(previous, end);
+    bool firstInWord = isWordCodePoint(first.key);
+    for (const unsigned char *at = previous + first.length; at < end;) {
+        const CodePoint second = nextCodePoint(at, end);
+        const bool secondInWord = isWordCodePoint(second.key);
+        if ((!separatorsOnly || !firstInWord || !secondInWord) &&
+            seen.insert((quint64(first.key) << 21) | second.key)) {
+            const int start = int(previous - begin);
+            const int stop = int(at - begin) + second.length;
+            if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
+                return rc;
+            }
+        }
+        previous = at;
+        first = second;
+        firstInWord = secondInWord;
+        at += second.length;
+    }
+    return SQLITE_OK;
+}
+
+// The tokenizer of the index layouts before the word index: every pair. It only still runs
+// while an older store is brought up to date.
+int tokenizeBigrams(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
+                    int (*token)(void *, int, const char *, int, int, int))
+{
+    return text ? tokenizePairs(context, text, textBytes, false, token) : SQLITE_OK;
+}
+
+int tokenizeWords(Fts5Tokenizer *, void *context, int flags, const char *text, int textBytes,
+                  int (*token)(void *, int, const char *, int, int, int))
 {
     if (!text || textBytes < 1) {
         return SQLITE_OK;
     }
-    // A query term of a word (or the long-word term) is the term itself.
-    if ((flags & FTS5_TOKENIZE_QUERY) && text[0] == WordTokenMark) {
+    if (flags & FTS5_TOKENIZE_QUERY) {
+        // A query term is one term of the index, a word (or the long-word term) or a pair.
         return token(context, 0, text, textBytes, 0, textBytes);
     }
-    const auto *begin = reinterpret_cast<const unsigned char *>(text);
-    const auto *end = begin + textBytes;
-    if (textBytes >= 2) {
-        thread_local PairSet seen;
-        seen.reset(textBytes);
-        const unsigned char *previous = begin;
-        CodePoint first = nextCodePoint(previous, end);
-        for (const unsigned char *at = previous + first.length; at < end;) {
-            const CodePoint second = nextCodePoint(at, end);
-            if (seen.insert((quint64(first.key) << 21) | second.key)) {
-                const int start = int(previous - begin);
-                const int stop = int(at - begin) + second.length;
-                if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
-                    return rc;
-                }
-            }
-            previous = at;
-            first = second;
-            at += second.length;
-        }
-    }
-    if (flags & FTS5_TOKENIZE_QUERY) {
-        return SQLITE_OK;
+    if (const int rc = tokenizePairs(context, text, textBytes, true, token); rc != SQLITE_OK) {
+        return rc;
     }
     thread_local WordSet words;
     thread_local QByteArray term;
@@ -213,10 +234,8 @@ int tokenize(Fts5Tokenizer *, void *context, int flags, const char *text, int te
         if (!words.insert(offset, length)) {
             return;
         }
-        term.resize(length + 1);
-        term[0] = WordTokenMark;
-        memcpy(term.data() + 1, text + offset, size_t(length));
-        rc = token(context, 0, term.constData(), int(length + 1), int(offset), int(offset + length));
+        wordTerm(QByteArrayView(text + offset, length), term);
+        rc = token(context, 0, term.constData(), int(term.size()), int(offset), int(offset + length));
     });
     return rc;
 }
@@ -276,15 +295,17 @@ bool installSearchExtensions(QSqlDatabase &db, QString &error)
         error = u"The SQLite library has no usable FTS5"_s;
         return false;
     }
-    fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
-    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &tokenizer, nullptr) != SQLITE_OK) {
+    fts5_tokenizer bigrams{createTokenizer, deleteTokenizer, tokenizeBigrams};
+    fts5_tokenizer words{createTokenizer, deleteTokenizer, tokenizeWords};
+    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &bigrams, nullptr) != SQLITE_OK ||
+        api->xCreateTokenizer(api, WordTokenizerName, nullptr, &words, nullptr) != SQLITE_OK) {
         error = sqliteError(connection, "Cannot install the text index tokenizer");
         return false;
     }
     return true;
 }
 
-QString bigramQuery(const QString &foldedText, int maxTerms)
+QString separatorPairQuery(const QString &foldedText, int maxTerms)
 {
     const QList<uint> points = foldedText.toUcs4();
     QStringList terms;
@@ -292,7 +313,8 @@ QString bigramQuery(const QString &foldedText, int maxTerms)
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         // FTS5 reads its query up to the first NUL; a pair with one is left out (any subset of
         // the pairs is a filter that still finds every mail).
-        if (points.at(i) == 0 || points.at(i + 1) == 0) {
+        if (points.at(i) == 0 || points.at(i + 1) == 0 ||
+            (isWordCodePoint(points.at(i)) && isWordCodePoint(points.at(i + 1)))) {
             continue;
         }
         const quint64 key = (quint64(points.at(i)) << 32) | points.at(i + 1);

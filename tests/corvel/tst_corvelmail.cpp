@@ -131,8 +131,8 @@ public:
         QSqlQuery query(QSqlDatabase::database(mName));
         return query.exec(sql) && query.next() ? query.value(0) : QVariant();
     }
-    // The index's own consistency check, and for each bigram: as many mails found through
-    // the index as hold it in their text (a removal that left index rows behind, or an
+    // The index's own consistency check, and for each pair with a separator in it: as many
+    // mails found through the index as hold it in their text (a removal that left index rows behind, or an
     // addition that wrote none, shows here).
     QString checkIndex(const QStringList &bigrams)
     {
@@ -171,7 +171,9 @@ public:
         for (const QString &word : words) {
             QSqlQuery indexed(db);
             indexed.prepare(u"SELECT count(*) FROM mail_index WHERE mail_index MATCH ?"_s);
-            indexed.addBindValue(QString(u"\"\u0001"_s + word + u'"'));
+            QByteArray term;
+            Corvel::wordTerm(word.toUtf8(), term);
+            indexed.addBindValue(QString(u'"' + QString::fromUtf8(term) + u'"'));
             QSqlQuery held(db);
             held.prepare(u"SELECT count(*) FROM mail_search_text WHERE corvel_contains(subject, ?) OR "
                          "corvel_contains(sender, ?) OR corvel_contains(recipients_to, ?) OR "
@@ -598,7 +600,9 @@ void TestCorvelMail::indexStaysConsistent()
     QVERIFY(raw.isOpen());
     // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
     // changed subject.
-    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
+    // Pairs around separators: "y " and " n" in the bodies, "b@" in the changed sender, "k " in
+    // the bulk subjects, "l " after the large body's text.
+    QCOMPARE(raw.checkIndex({u"y "_s, u" n"_s, u"b@"_s, u"k "_s, u"l "_s, u" <"_s}), QString());
     // Whole words too: "bulk" went with the deleted and changed mails, "changed" came.
     QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s}), QString());
     QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
@@ -659,7 +663,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
-    QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"y "_s, u" r"_s, u"n@"_s, u"@e"_s}), QString());
     QCOMPARE(upgraded.checkWords({u"quarterly"_s, u"tomorrow"_s, u"jürgen"_s}), QString());
 }
 
@@ -697,7 +701,7 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
-    QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"e "_s, u" k"_s, u" a"_s, u"y "_s}), QString());
     QCOMPARE(upgraded.checkWords({u"grüsse"_s, u"köln"_s}), QString());
 }
 
