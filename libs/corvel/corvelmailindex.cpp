@@ -12,6 +12,7 @@
 #include <mime/mimemessage.h>
 #include <mime/mimetext.h>
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -221,7 +222,14 @@ struct MailCondition
     bool byWords = false;
     // The index query, when the filter is that one query alone.
     QString soleMatch;
+    // With a filter by words: how many terms its narrowest part asks for (each part of a
+    // requirement narrows, every alternative adds).
+    qsizetype wordTerms = 0;
 };
+
+// A part that more words hold than this is likely frequent: the newest mails are checked
+// first, as for any frequent text, before the index is asked for its many words.
+constexpr qsizetype MostTermsAskedFirst = 24;
 
 // A part of a word that more listed words hold than this filters little, and would make a
 // long query of the index.
@@ -243,7 +251,8 @@ QString quotedWordTerm(QByteArrayView word)
 // lies within one word of any text that holds it, so a mail that holds the text holds, for
 // each part, one of the listed words that hold the part, or a word too long to be listed.
 // Empty when no part narrows enough to be worth it.
-QString wordQuery(const QString &foldedText, const MailWordList &words)
+// `terms`: how many terms the part that fewest words hold asks for.
+QString wordQuery(const QString &foldedText, const MailWordList &words, qsizetype &terms)
 {
     const QByteArray text = foldedText.toUtf8();
     QList<QStringList> parts;
@@ -265,6 +274,7 @@ QString wordQuery(const QString &foldedText, const MailWordList &words)
     std::stable_sort(parts.begin(), parts.end(),
                      [](const QStringList &a, const QStringList &b) { return a.size() < b.size(); });
     QStringList groups;
+    terms = parts.isEmpty() ? 0 : parts.constFirst().size();
     for (qsizetype i = 0; i < parts.size() && i < MostPartsAsked; ++i) {
         groups.append(u'(' + parts.at(i).join(u" OR "_s) + u')');
     }
@@ -288,8 +298,10 @@ bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondit
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
-    const QString byWords = contains && words ? wordQuery(value, *words) : QString();
+    qsizetype terms = 0;
+    const QString byWords = contains && words ? wordQuery(value, *words, terms) : QString();
     if (!byWords.isEmpty()) {
+        condition.wordTerms = terms;
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
         condition.filterBinds << byWords;
         condition.byWords = true;
@@ -329,6 +341,9 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
             continue;
         }
         byWords = byWords && member.byWords;
+        condition.wordTerms = condition.wordTerms == 0 ? member.wordTerms
+            : any                                      ? std::max(condition.wordTerms, member.wordTerms)
+                                                       : std::min(condition.wordTerms, member.wordTerms);
         // The index holds every field, so the same text in several fields (as "anywhere"
         // asks) needs its candidates once.
         bool seen = false;
@@ -440,6 +455,53 @@ bool selectIds(StoreSession &session, const QString &sql, const QList<QVariantLi
     query.finish();
     return true;
 }
+// Ids as a list of SQL numbers: ids the store handed out, never text from outside.
+QString idList(const QList<Item::Id> &ids)
+{
+    QString list;
+    list.reserve(ids.size() * 8);
+    for (const Item::Id id : ids) {
+        if (!list.isEmpty()) {
+            list += u',';
+        }
+        list += QString::number(id);
+    }
+    return list;
+}
+
+// The newest of the candidates that match, at most `limit`: the candidates sorted by date
+// alone, then their text checked newest first, a few more at a time than are still missing,
+// so that a search with many candidates reads the text of about as many mails as it lists.
+bool checkNewestFirst(StoreSession &session, const QList<Item::Id> &candidates, const MailCondition &condition,
+                      int limit, QList<Item::Id> &found, StoreOutcome &out)
+{
+    QList<Item::Id> ordered;
+    // The plus keeps SQLite from walking the date index to find the candidates in order.
+    if (!selectIds(session,
+                   u"SELECT item_id FROM mail_envelopes WHERE item_id IN ("_s + idList(candidates) +
+                       u") ORDER BY +date DESC, +item_id DESC"_s,
+                   {}, ordered, out)) {
+        return false;
+    }
+    for (qsizetype at = 0; at < ordered.size() && found.size() < limit;) {
+        const QList<Item::Id> chunk = ordered.mid(at, std::max<qsizetype>(2 * (limit - found.size()), 16));
+        at += chunk.size();
+        QList<Item::Id> matching;
+        if (!selectIds(session,
+                       u"SELECT s.item_id FROM mail_search_text s WHERE s.item_id IN ("_s + idList(chunk) +
+                           u") AND "_s + condition.check,
+                       {condition.checkBinds}, matching, out)) {
+            return false;
+        }
+        const QSet<Item::Id> matches(matching.cbegin(), matching.cend());
+        for (const Item::Id id : chunk) {
+            if (matches.contains(id) && found.size() < limit) {
+                found.append(id);
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 void setMailSearchWindow(int mails)
@@ -478,7 +540,7 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // are few the filter drives and only they are sorted (none: nothing to do); when many,
     // the newest mails hold enough of them, as for any frequent text.
     bool drive = !limited;
-    if (limited && condition.byWords) {
+    if (limited && condition.byWords && condition.wordTerms <= MostTermsAskedFirst) {
         // Asked of the index itself where possible: SQLite would work out the whole list of an
         // IN (...) before it reads the first row.
         QString filter = condition.filter;
@@ -496,6 +558,10 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
             return reader.readIds(candidates, items, out);
         }
         drive = candidates.size() <= MostDrivingCandidates;
+        if (drive) {
+            return checkNewestFirst(session, candidates, condition, query.limit(), found, out) &&
+                reader.readIds(found, items, out);
+        }
     }
 
     if (limited && !condition.filter.isEmpty() && !drive) {
@@ -540,9 +606,7 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     if (!filter.isEmpty()) {
         sql += filter + u" AND "_s;
     }
-    // A driving filter with a limit: the plus keeps SQLite from walking the date index in
-    // order instead (the same order, the same rows).
-    sql += condition.check + (drive && limited ? u" ORDER BY +e.date DESC, +e.item_id DESC"_s : order) + limitClause;
+    sql += condition.check + order + limitClause;
     QList<Item::Id> older;
     const QVariantList rest = limited ? QVariantList{query.limit() - found.size()} : QVariantList{};
     if (!selectIds(session, sql, {afterBinds, condition.filterBinds, condition.checkBinds, rest}, older, out)) {
