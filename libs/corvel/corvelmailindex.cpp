@@ -81,6 +81,10 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
     return rows;
 }
 
+// How many (word, mail) pairs a batch gathers before it writes them: an import of a few
+// thousand mails writes each word once.
+constexpr qsizetype MostGatheredWordItems = 4000000;
+
 class MailIndexBatch : public IndexBatch
 {
 public:
@@ -102,7 +106,6 @@ public:
                              u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, body) "
                              "VALUES (?, ?, ?, ?, ?, ?)"_s,
                              out) &&
-            mSession.prepare(mInsertWord, u"INSERT OR IGNORE INTO mail_words (word) VALUES (?)"_s, out) &&
             mSession.prepare(mDeleteEnvelope, u"DELETE FROM mail_envelopes WHERE item_id = ?"_s, out) &&
             mSession.prepare(mDeleteText, u"DELETE FROM mail_search_text WHERE item_id = ?"_s, out);
     }
@@ -128,8 +131,10 @@ public:
         mInsertEnvelope.bindValue(7, rows->headerSize);
         // The text row and its index row take the same values in the same order.
         return mSession.exec(mInsertEnvelope, out) && execWithText(mInsertText, id, *rows, out) &&
-            execWithText(mInsertIndex, id, *rows, out) && addWords(rows->words, out);
+            execWithText(mInsertIndex, id, *rows, out) && addWords(id, rows->words, out);
     }
+
+    bool finish(StoreOutcome &out) override { return mWords.write(mSession, out); }
 
     bool remove(Item::Id id, StoreOutcome &out) override
     {
@@ -139,24 +144,11 @@ public:
     }
 
 private:
-    // Lists the words the list lacks. The list the process keeps is enough to skip most; the
-    // others are asked for once per transaction (a word's row stays when its mails go).
-    bool addWords(const QByteArray &words, StoreOutcome &out)
+    // The mails of the words are written together at the end, or when they grow large.
+    bool addWords(Item::Id id, const QByteArray &words, StoreOutcome &out)
     {
-        for (qsizetype at = 0; at < words.size();) {
-            const qsizetype stop = words.indexOf('\n', at);
-            const QByteArray word = QByteArray::fromRawData(words.constData() + at, stop - at);
-            at = stop + 1;
-            if ((mKept && mKept->contains(word)) || mAdded.contains(word)) {
-                continue;
-            }
-            mInsertWord.bindValue(0, QByteArray(word.constData(), word.size()));
-            if (!mSession.exec(mInsertWord, out)) {
-                return false;
-            }
-            mAdded.insert(QByteArray(word.constData(), word.size()));
-        }
-        return true;
+        mWords.add(id, words);
+        return mWords.idCount() < MostGatheredWordItems || mWords.write(mSession, out);
     }
 
     bool execWithText(QSqlQuery &query, Item::Id id, const MailRows &rows, StoreOutcome &out)
@@ -171,9 +163,7 @@ private:
     }
 
     StoreSession &mSession;
-    const std::shared_ptr<const MailWordList> mKept = MailWordList::kept(mSession);
-    QSet<QByteArray> mAdded;
-    QSqlQuery mInsertWord;
+    MailWordItems mWords;
     QSqlQuery mInsertEnvelope;
     QSqlQuery mInsertText;
     QSqlQuery mInsertIndex;
@@ -217,68 +207,46 @@ struct MailCondition
     QVariantList filterBinds;
     QString check;
     QVariantList checkBinds;
-    // Whether the filter asks the index for words only: few terms with short lists, cheap to
-    // work out, and its candidates nearly all match.
+    // The candidates by words, when the query has them: every mail that matches is listed
+    // under one of the words of each group (the ids of mail_words).
     bool byWords = false;
-    // The index query, when the filter is that one query alone.
-    QString soleMatch;
-    // With a filter by words: how many terms its narrowest part asks for (each part of a
-    // requirement narrows, every alternative adds).
-    qsizetype wordTerms = 0;
+    QList<QList<qint64>> wordGroups;
 };
 
-// A part that more words hold than this is likely frequent: the newest mails are checked
-// first, as for any frequent text, before the index is asked for its many words.
-constexpr qsizetype MostTermsAskedFirst = 24;
-
-// A part of a word that more listed words hold than this filters little, and would make a
-// long query of the index.
+// A part of a word that more listed words hold than this filters little: the bigrams serve.
 constexpr qsizetype MostWordsPerPart = 400;
-// Of the parts of a text, the index is asked for the words of at most this many, those that
-// fewest words hold.
+// A part that more words hold than this is likely frequent: the newest mails are checked
+// first, as for any frequent text, before the mails of its many words are read.
+constexpr qsizetype MostWordsAskedFirst = 24;
+// Of the parts of a text, the mails of at most this many are read, those that fewest
+// words hold.
 constexpr qsizetype MostPartsAsked = 3;
 
-QString quotedWordTerm(QByteArrayView word)
-{
-    // A word holds no quote (no punctuation); the term is quoted so that nothing in it is
-    // query syntax.
-    QByteArray term;
-    wordTerm(word, term);
-    return u"\""_s + QString::fromUtf8(term) + u'"';
-}
-
-// The index query of a folded text by its words: each part of the text between separators
-// lies within one word of any text that holds it, so a mail that holds the text holds, for
-// each part, one of the listed words that hold the part, or a word too long to be listed.
-// Empty when no part narrows enough to be worth it.
-// `terms`: how many terms the part that fewest words hold asks for.
-QString wordQuery(const QString &foldedText, const MailWordList &words, qsizetype &terms)
+// The word groups of a folded text: each part of the text between separators lies within
+// one word of any text that holds it, so a mail that holds the text is listed, for each
+// part, under one of the words that hold the part or as one with a word too long to list.
+// False when no part narrows enough to be worth it.
+bool wordGroups(const QString &foldedText, const MailWordList &words, QList<QList<qint64>> &groups)
 {
     const QByteArray text = foldedText.toUtf8();
-    QList<QStringList> parts;
+    QList<QList<qint64>> parts;
     forEachWord(text, [&](qsizetype offset, qsizetype length) {
-        QStringList terms{u"\""_s + QString::fromLatin1(LongWordToken) + u'"'};
-        if (length <= MaxIndexedWordBytes) {
-            QList<QByteArrayView> holding;
-            if (!words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, holding)) {
-                return;
-            }
-            for (const QByteArrayView word : std::as_const(holding)) {
-                terms.append(quotedWordTerm(word));
-            }
+        QList<qint64> ids;
+        if (length <= MaxIndexedWordBytes &&
+            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids)) {
+            return;
         }
-        if (!parts.contains(terms)) {
-            parts.append(terms);
+        if (words.longWordId() != 0) {
+            ids.append(words.longWordId());
+        }
+        if (!parts.contains(ids)) {
+            parts.append(ids);
         }
     });
     std::stable_sort(parts.begin(), parts.end(),
-                     [](const QStringList &a, const QStringList &b) { return a.size() < b.size(); });
-    QStringList groups;
-    terms = parts.isEmpty() ? 0 : parts.constFirst().size();
-    for (qsizetype i = 0; i < parts.size() && i < MostPartsAsked; ++i) {
-        groups.append(u'(' + parts.at(i).join(u" OR "_s) + u')');
-    }
-    return groups.join(u" AND "_s);
+                     [](const QList<qint64> &a, const QList<qint64> &b) { return a.size() < b.size(); });
+    groups = parts.first(std::min(parts.size(), MostPartsAsked));
+    return !groups.isEmpty();
 }
 
 bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondition &condition, QString &error)
@@ -298,19 +266,10 @@ bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondit
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
-    qsizetype terms = 0;
-    const QString byWords = contains && words ? wordQuery(value, *words, terms) : QString();
-    if (!byWords.isEmpty()) {
-        condition.wordTerms = terms;
-        condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
-        condition.filterBinds << byWords;
-        condition.byWords = true;
-        condition.soleMatch = byWords;
-        return true;
-    }
-    // A mail that holds the text holds each of its pairs around separators; a text without
-    // them, whose parts many words hold, finds its mails by their text alone.
-    const QString bigrams = separatorPairQuery(value);
+    condition.byWords = contains && words && wordGroups(value, *words, condition.wordGroups);
+    // A mail that holds the text holds each of its bigrams; a shorter text finds its
+    // mails by their text alone.
+    const QString bigrams = bigramQuery(value);
     if (!bigrams.isEmpty()) {
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
         condition.filterBinds << bigrams;
@@ -328,7 +287,11 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
     QList<QVariantList> filterBinds;
     QStringList checks;
     bool unfiltered = false;
-    bool byWords = true;
+    // Alternatives have candidates by words when all have the same (the same text in several
+    // fields, as "anywhere" asks: the list holds the words of every field); requirements when
+    // any has.
+    bool byWords = any;
+    bool first = true;
     for (const SearchTerm &sub : term.subTerms()) {
         MailCondition member;
         if (!mailCondition(sub, words, member, error)) {
@@ -336,14 +299,18 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
         }
         checks << member.check;
         condition.checkBinds += member.checkBinds;
+        if (any) {
+            byWords = byWords && member.byWords && (first || member.wordGroups == condition.wordGroups);
+            condition.wordGroups = member.wordGroups;
+        } else if (member.byWords) {
+            byWords = true;
+            condition.wordGroups += member.wordGroups;
+        }
+        first = false;
         if (member.filter.isEmpty()) {
             unfiltered = true;
             continue;
         }
-        byWords = byWords && member.byWords;
-        condition.wordTerms = condition.wordTerms == 0 ? member.wordTerms
-            : any                                      ? std::max(condition.wordTerms, member.wordTerms)
-                                                       : std::min(condition.wordTerms, member.wordTerms);
         // The index holds every field, so the same text in several fields (as "anywhere"
         // asks) needs its candidates once.
         bool seen = false;
@@ -355,6 +322,7 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
             filterBinds << member.filterBinds;
         }
     }
+    condition.byWords = byWords && !condition.wordGroups.isEmpty();
     if (checks.isEmpty()) {
         // No terms: every indexed mail.
         condition.check = u"1"_s;
@@ -369,11 +337,34 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
         for (const QVariantList &binds : std::as_const(filterBinds)) {
             condition.filterBinds += binds;
         }
-        condition.byWords = byWords;
-        if (byWords && filters.size() == 1) {
-            condition.soleMatch = condition.filterBinds.constFirst().toString();
+    }
+    return true;
+}
+
+// The mails listed under the word groups: under one word of each.
+bool wordCandidates(StoreSession &session, const QList<QList<qint64>> &groups, QList<Item::Id> &candidates,
+                    StoreOutcome &out)
+{
+    std::vector<qint64> result;
+    bool started = false;
+    for (const QList<qint64> &group : groups) {
+        std::vector<qint64> items;
+        if (!mailsOfWords(session, group, items, out)) {
+            return false;
+        }
+        if (!started) {
+            result.swap(items);
+            started = true;
+        } else {
+            std::vector<qint64> both;
+            std::set_intersection(result.begin(), result.end(), items.begin(), items.end(), std::back_inserter(both));
+            result.swap(both);
+        }
+        if (result.empty()) {
+            break;
         }
     }
+    candidates = QList<Item::Id>(result.begin(), result.end());
     return true;
 }
 } // namespace
@@ -475,6 +466,9 @@ QString idList(const QList<Item::Id> &ids)
 bool checkNewestFirst(StoreSession &session, const QList<Item::Id> &candidates, const MailCondition &condition,
                       int limit, QList<Item::Id> &found, StoreOutcome &out)
 {
+    if (candidates.isEmpty()) {
+        return true;
+    }
     QList<Item::Id> ordered;
     // The plus keeps SQLite from walking the date index to find the candidates in order.
     if (!selectIds(session,
@@ -536,35 +530,27 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     QString after;
     QVariantList afterBinds;
 
-    // A filter by words is cheap to work out, and its candidates nearly all match: when they
-    // are few the filter drives and only they are sorted (none: nothing to do); when many,
-    // the newest mails hold enough of them, as for any frequent text.
-    bool drive = !limited;
-    if (limited && condition.byWords && condition.wordTerms <= MostTermsAskedFirst) {
-        // Asked of the index itself where possible: SQLite would work out the whole list of an
-        // IN (...) before it reads the first row.
-        QString filter = condition.filter;
-        filter.replace(FilterId, u"e.item_id"_s);
-        const QString count = condition.soleMatch.isEmpty()
-            ? u"SELECT e.item_id FROM mail_envelopes e WHERE "_s + filter + u" LIMIT ?"_s
-            : u"SELECT rowid FROM mail_index WHERE mail_index MATCH ? LIMIT ?"_s;
-        const QVariantList binds =
-            condition.soleMatch.isEmpty() ? condition.filterBinds : QVariantList{condition.soleMatch};
-        QList<Item::Id> candidates;
-        if (!selectIds(session, count, {binds, {qlonglong(MostDrivingCandidates + 1)}}, candidates, out)) {
-            return false;
+    // Candidates by words are few or nearly all matches: when they are few, they are
+    // sorted and checked newest first (none: nothing to do); when many, the newest mails hold
+    // enough of them, as for any frequent text.
+    if (limited && condition.byWords) {
+        qsizetype narrowest = MostWordsPerPart + 1;
+        for (const QList<qint64> &group : std::as_const(condition.wordGroups)) {
+            narrowest = std::min(narrowest, group.size());
         }
-        if (candidates.isEmpty()) {
-            return reader.readIds(candidates, items, out);
-        }
-        drive = candidates.size() <= MostDrivingCandidates;
-        if (drive) {
-            return checkNewestFirst(session, candidates, condition, query.limit(), found, out) &&
-                reader.readIds(found, items, out);
+        if (narrowest <= MostWordsAskedFirst) {
+            QList<Item::Id> candidates;
+            if (!wordCandidates(session, condition.wordGroups, candidates, out)) {
+                return false;
+            }
+            if (candidates.size() <= MostDrivingCandidates) {
+                return checkNewestFirst(session, candidates, condition, query.limit(), found, out) &&
+                    reader.readIds(found, items, out);
+            }
         }
     }
 
-    if (limited && !condition.filter.isEmpty() && !drive) {
+    if (limited && !condition.filter.isEmpty()) {
         // The newest mails first, by their text alone: a frequent text ends here. The window
         // ends at the date and id of its last mail, so that the walk keeps to the date index
         // and stops at the limit; when the window reaches undated mails (or the store is
@@ -601,7 +587,7 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // from driving the query from it and sorting every candidate. Without a limit every match
     // is wanted, and the filter may drive.
     QString filter = condition.filter;
-    filter.replace(FilterId, drive ? u"e.item_id"_s : u"+e.item_id"_s);
+    filter.replace(FilterId, limited ? u"+e.item_id"_s : u"e.item_id"_s);
     QString sql = u"SELECT e.item_id FROM mail_envelopes e"_s + join + after;
     if (!filter.isEmpty()) {
         sql += filter + u" AND "_s;

@@ -4,7 +4,6 @@
 #include "corvelstoresession_p.h"
 
 #include <QFile>
-#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QSqlQuery>
@@ -12,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -20,13 +20,6 @@ namespace Corvel
 {
 namespace
 {
-QByteArrayView wordAt(const QByteArray &text, quint32 offset)
-{
-    const char *start = text.constData() + offset;
-    const void *stop = memchr(start, '\n', size_t(text.size() - offset));
-    return QByteArrayView(start, static_cast<const char *>(stop) - start);
-}
-
 // The lists the process keeps, by file: the path and, since a store may be replaced by
 // another file of the same name (a recovery), the file's identity.
 struct Kept
@@ -35,7 +28,7 @@ struct Kept
     QHash<QString, std::shared_ptr<const MailWordList>> lists;
 };
 
-Kept &kept()
+Kept &keptLists()
 {
     static Kept sKept;
     return sKept;
@@ -49,27 +42,46 @@ QString fileKey(const QString &path)
     }
     return u"%1:%2:"_s.arg(quint64(info.st_dev)).arg(quint64(info.st_ino)) + path;
 }
+
+void appendNumber(QByteArray &bytes, quint64 value)
+{
+    while (value >= 0x80) {
+        bytes.append(char(0x80 | (value & 0x7f)));
+        value >>= 7;
+    }
+    bytes.append(char(value));
+}
 } // namespace
 
-bool MailWordList::contains(QByteArrayView word) const
+QByteArrayView MailWordList::wordAt(qsizetype index) const
 {
+    const char *start = mText.constData() + mStarts[size_t(index)];
+    const void *stop = memchr(start, '\n', size_t(mText.constEnd() - start));
+    return QByteArrayView(start, static_cast<const char *>(stop) - start);
+}
+
+qint64 MailWordList::idOf(QByteArrayView word) const
+{
+    if (word == QByteArrayView(LongWordMarker)) {
+        return mLongWordId;
+    }
     if (mSlots.empty()) {
-        return false;
+        return 0;
     }
     const size_t mask = mSlots.size() - 1;
     for (size_t at = size_t(qHash(word)) & mask; mSlots[at] != 0; at = (at + 1) & mask) {
-        if (wordAt(mText, mSlots[at]) == word) {
-            return true;
+        if (wordAt(mSlots[at] - 1) == word) {
+            return mIds[mSlots[at] - 1];
         }
     }
-    return false;
+    return 0;
 }
 
-bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<QByteArrayView> &found) const
+bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const
 {
-    found.clear();
+    ids.clear();
     if (part.isEmpty()) {
-        return mCount <= most;
+        return qsizetype(mIds.size()) <= most;
     }
     if (part.contains('\n')) {
         return true;
@@ -81,50 +93,46 @@ bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<QB
         if (!hit) {
             break;
         }
-        const char *match = static_cast<const char *>(hit);
-        const char *start = match;
-        while (start[-1] != '\n') {
-            --start;
-        }
-        const char *stop = static_cast<const char *>(memchr(match, '\n', size_t(end - match)));
-        if (found.size() == most) {
+        const auto offset = quint32(static_cast<const char *>(hit) - text);
+        // The word the match lies in: the last one that starts at or before it.
+        const auto word = std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin() - 1;
+        if (ids.size() == most) {
             return false;
         }
-        found.append(QByteArrayView(start, stop - start));
-        at = stop + 1;
+        ids.append(mIds[size_t(word)]);
+        at = text + mStarts[size_t(word)] + wordAt(word).size() + 1;
     }
     return true;
 }
 
-void MailWordList::append(QByteArrayView word)
+void MailWordList::append(QByteArrayView word, qint64 id)
 {
+    mStarts.push_back(quint32(mText.size()));
+    mIds.push_back(id);
     mText.append(word.data(), word.size());
     mText.append('\n');
-    ++mCount;
 }
 
 void MailWordList::buildSlots()
 {
     size_t size = 64;
-    while (size < size_t(mCount) * 2) {
+    while (size < mIds.size() * 2) {
         size *= 2;
     }
     mSlots.assign(size, 0);
     const size_t mask = size - 1;
-    for (qsizetype offset = 1; offset < mText.size();) {
-        const QByteArrayView word = wordAt(mText, quint32(offset));
-        size_t at = size_t(qHash(word)) & mask;
+    for (size_t index = 0; index < mIds.size(); ++index) {
+        size_t at = size_t(qHash(wordAt(qsizetype(index)))) & mask;
         while (mSlots[at] != 0) {
             at = (at + 1) & mask;
         }
-        mSlots[at] = quint32(offset);
-        offset += word.size() + 1;
+        mSlots[at] = quint32(index + 1);
     }
 }
 
 std::shared_ptr<const MailWordList> MailWordList::kept(StoreSession &session)
 {
-    Kept &all = Corvel::kept();
+    Kept &all = keptLists();
     const QString key = fileKey(session.path());
     QMutexLocker lock(&all.mutex);
     return all.lists.value(key);
@@ -135,7 +143,7 @@ std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session,
     const QString key = fileKey(session.path());
     std::shared_ptr<const MailWordList> base;
     {
-        Kept &all = Corvel::kept();
+        Kept &all = keptLists();
         QMutexLocker lock(&all.mutex);
         base = all.lists.value(key);
     }
@@ -166,13 +174,7 @@ std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session,
     if (base && base->mLastId == lastId) {
         return base;
     }
-    auto list = std::make_shared<MailWordList>();
-    if (base) {
-        list->mText = base->mText;
-        list->mCount = base->mCount;
-        list->mLastId = base->mLastId;
-        list->mLastWord = base->mLastWord;
-    }
+    auto list = base ? std::make_shared<MailWordList>(*base) : std::make_shared<MailWordList>();
     QSqlQuery rows;
     if (!session.prepare(rows, u"SELECT id, word FROM mail_words WHERE id > ? ORDER BY id"_s, out)) {
         return nullptr;
@@ -182,18 +184,21 @@ std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session,
         return nullptr;
     }
     while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
         const QByteArray word = rows.value(1).toByteArray();
-        // A word the index could not have written (another program's row) is left out.
-        if (!word.isEmpty() && !word.contains('\n') && word.size() <= MaxIndexedWordBytes) {
-            list->append(word);
+        if (word == QByteArrayView(LongWordMarker)) {
+            list->mLongWordId = id;
+        } else if (!word.isEmpty() && !word.contains('\n') && word.size() <= MaxIndexedWordBytes) {
+            // (A row the store could not have written, another program's, is left out.)
+            list->append(word, id);
         }
-        list->mLastId = rows.value(0).toLongLong();
+        list->mLastId = id;
         list->mLastWord = word;
     }
     rows.finish();
     list->buildSlots();
     if (!session.inTransaction()) {
-        Kept &all = Corvel::kept();
+        Kept &all = keptLists();
         QMutexLocker lock(&all.mutex);
         all.lists.insert(key, list);
     }
@@ -204,10 +209,15 @@ QByteArray listedWords(const QList<QByteArrayView> &texts)
 {
     QByteArray words;
     QSet<QByteArrayView> seen;
+    bool longWord = false;
     for (const QByteArrayView text : texts) {
         forEachWord(text, [&](qsizetype offset, qsizetype length) {
             const QByteArrayView word = text.sliced(offset, length);
-            if (length > MaxIndexedWordBytes || seen.contains(word)) {
+            if (length > MaxIndexedWordBytes) {
+                longWord = true;
+                return;
+            }
+            if (seen.contains(word)) {
                 return;
             }
             seen.insert(word);
@@ -215,6 +225,122 @@ QByteArray listedWords(const QList<QByteArrayView> &texts)
             words.append('\n');
         });
     }
+    if (longWord) {
+        words.append(LongWordMarker);
+        words.append('\n');
+    }
     return words;
+}
+
+void MailWordItems::add(Item::Id item, const QByteArray &words)
+{
+    for (qsizetype at = 0; at < words.size();) {
+        const qsizetype stop = words.indexOf('\n', at);
+        const QByteArray word = QByteArray::fromRawData(words.constData() + at, stop - at);
+        at = stop + 1;
+        auto it = mItems.find(word);
+        if (it == mItems.end()) {
+            it = mItems.insert(QByteArray(word.constData(), word.size()), {});
+        }
+        it->push_back(item);
+        ++mIdCount;
+    }
+}
+
+bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
+{
+    if (mItems.isEmpty()) {
+        return true;
+    }
+    // A large write reads the whole list once; a small one asks for its few words.
+    std::shared_ptr<const MailWordList> known = MailWordList::kept(session);
+    if (!known && mItems.size() > 2000) {
+        known = MailWordList::current(session, out);
+        if (!known) {
+            return false;
+        }
+    }
+    QSqlQuery find;
+    QSqlQuery insertWord;
+    QSqlQuery insertItems;
+    if (!session.prepare(find, u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
+        !session.prepare(insertWord, u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
+        !session.prepare(insertItems, u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out)) {
+        return false;
+    }
+    QByteArray encoded;
+    for (auto it = mItems.begin(); it != mItems.end(); ++it) {
+        qint64 id = known ? known->idOf(it.key()) : 0;
+        if (id == 0) {
+            find.bindValue(0, it.key());
+            if (!session.exec(find, out)) {
+                return false;
+            }
+            id = find.next() ? find.value(0).toLongLong() : 0;
+            find.finish();
+        }
+        if (id == 0) {
+            insertWord.bindValue(0, it.key());
+            if (!session.exec(insertWord, out)) {
+                return false;
+            }
+            id = insertWord.lastInsertId().toLongLong();
+        }
+        std::vector<qint64> &items = it.value();
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        encoded.clear();
+        qint64 previous = 0;
+        for (const qint64 item : items) {
+            appendNumber(encoded, quint64(item - previous));
+            previous = item;
+        }
+        insertItems.bindValue(0, id);
+        insertItems.bindValue(1, encoded);
+        if (!session.exec(insertItems, out)) {
+            return false;
+        }
+    }
+    mItems.clear();
+    mIdCount = 0;
+    return true;
+}
+
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out)
+{
+    items.clear();
+    QSqlQuery rows;
+    if (!session.prepare(rows, u"SELECT items FROM mail_word_items WHERE word_id = ?"_s, out)) {
+        return false;
+    }
+    for (const qint64 word : words) {
+        rows.bindValue(0, word);
+        if (!session.exec(rows, out)) {
+            return false;
+        }
+        while (rows.next()) {
+            const QByteArray bytes = rows.value(0).toByteArray();
+            qint64 item = 0;
+            quint64 value = 0;
+            int shift = 0;
+            for (const char c : bytes) {
+                value |= quint64(quint8(c) & 0x7f) << shift;
+                shift += 7;
+                if (!(quint8(c) & 0x80)) {
+                    item += qint64(value);
+                    items.push_back(item);
+                    value = 0;
+                    shift = 0;
+                } else if (shift > 63) {
+                    // Not a row the store wrote: what it holds cannot be trusted to be complete.
+                    break;
+                }
+            }
+        }
+        rows.finish();
+    }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return true;
 }
 } // namespace Corvel

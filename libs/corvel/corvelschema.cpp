@@ -358,24 +358,18 @@ const char *const sVersion5[] = {
     END)",
 };
 
-// Version 6: the distinct words of the mail text (a word's row stays when its mails go: the
-// list may hold more than the mails do, never less), and an index of each mail's words, so
-// that a search for a part of a word asks for the few words that hold it. Of the pairs, the
-// index keeps those around separators, for texts that have them; the pairs within words
-// filtered little and were most of the index.
+// Version 6: the distinct words of the mail text and, for each word, the mails that hold it,
+// so that a search for a part of a word reads the mails of the few words that hold it. A
+// word's rows stay when its mails go or change (ids are never given out again): the lists
+// may hold more than the mails do, never less.
 const char *const sVersion6[] = {
     R"(CREATE TABLE mail_words (
         id INTEGER PRIMARY KEY,
         word BLOB NOT NULL UNIQUE))",
-    "DROP TRIGGER mail_search_text_delete",
-    "DROP TABLE mail_index",
-    R"(CREATE VIRTUAL TABLE mail_index USING fts5(subject, sender, recipients_to, recipients_cc, body,
-        content = 'mail_search_text', content_rowid = 'item_id', tokenize = 'corvel_words', detail = none))",
-    "INSERT INTO mail_index (mail_index) VALUES ('rebuild')",
-    R"(CREATE TRIGGER mail_search_text_delete AFTER DELETE ON mail_search_text BEGIN
-        INSERT INTO mail_index (mail_index, rowid, subject, sender, recipients_to, recipients_cc, body)
-            VALUES ('delete', old.item_id, old.subject, old.sender, old.recipients_to, old.recipients_cc, old.body);
-    END)",
+    R"(CREATE TABLE mail_word_items (
+        word_id INTEGER NOT NULL,
+        items BLOB NOT NULL))",
+    "CREATE INDEX mail_word_items_word ON mail_word_items(word_id)",
 };
 
 struct DefaultCollection
@@ -620,34 +614,26 @@ bool toVersion5(StoreSession &session, StoreOutcome &out)
 bool fillMailWords(StoreSession &session, StoreOutcome &out)
 {
     QSqlQuery select;
-    if (!session.prepare(select, u"SELECT subject, sender, recipients_to, recipients_cc, body FROM mail_search_text"_s,
+    if (!session.prepare(select,
+                         u"SELECT item_id, subject, sender, recipients_to, recipients_cc, body FROM mail_search_text"_s,
                          out) ||
         !session.exec(select, out)) {
         return false;
     }
-    QSqlQuery insert;
-    if (!session.prepare(insert, u"INSERT INTO mail_words (word) VALUES (?)"_s, out)) {
-        return false;
-    }
-    QSet<QByteArray> listed;
+    MailWordItems words;
     while (select.next()) {
         QList<QByteArray> texts;
-        for (int column = 0; column < 5; ++column) {
+        for (int column = 1; column <= 5; ++column) {
             texts.append(select.value(column).toByteArray());
         }
-        const QByteArray words = listedWords({texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4)});
-        for (const QByteArray &word : words.split('\n')) {
-            if (word.isEmpty() || listed.contains(word)) {
-                continue;
-            }
-            listed.insert(word);
-            insert.bindValue(0, word);
-            if (!session.exec(insert, out)) {
-                return false;
-            }
+        words.add(select.value(0).toLongLong(),
+                  listedWords({texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4)}));
+        if (words.idCount() > 4000000 && !words.write(session, out)) {
+            return false;
         }
     }
-    return true;
+    select.finish();
+    return words.write(session, out);
 }
 
 bool toVersion6(StoreSession &session, StoreOutcome &out)

@@ -1,6 +1,5 @@
 #include "corvelsqlitesearch_p.h"
 
-#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -83,72 +82,6 @@ private:
     int mShift = 64;
 };
 
-// The words seen in the text of one tokenizer call, compared by their bytes (a word left
-// out by a clash of hashes would be a mail the index cannot find). Slots refer to the text
-// of the call; like PairSet, a slot carries the number of the call that wrote it.
-class WordSet
-{
-public:
-    void reset(const char *text, qsizetype textBytes)
-    {
-        mText = text;
-        // At most one word per two bytes; a table at most half full keeps probes short.
-        const qsizetype wanted = std::min<qsizetype>(qsizetype(1) << 20, std::max<qsizetype>(64, textBytes));
-        const bool tooLarge = qsizetype(mSlots.size()) > std::max<qsizetype>(wanted * 16, 1 << 14);
-        if (qsizetype(mSlots.size()) < wanted || tooLarge) {
-            qsizetype size = 64;
-            while (size < wanted) {
-                size *= 2;
-            }
-            std::vector<Slot>(size_t(size)).swap(mSlots);
-            mGeneration = 0;
-            mMask = size_t(size - 1);
-        }
-        if (++mGeneration == 0) {
-            std::fill(mSlots.begin(), mSlots.end(), Slot());
-            mGeneration = 1;
-        }
-        mCount = 0;
-    }
-
-    // True when the word (offset and length in the text) is new in this call. Once the
-    // table is half full every word counts as new: a repeat costs time, never an answer.
-    bool insert(qsizetype offset, qsizetype length)
-    {
-        if (mCount * 2 > qsizetype(mSlots.size())) {
-            return true;
-        }
-        const QByteArrayView word(mText + offset, length);
-        const quint32 hash = quint32(qHash(word));
-        size_t at = size_t(hash) & mMask;
-        while (mSlots[at].generation == mGeneration) {
-            const Slot &slot = mSlots[at];
-            if (slot.hash == hash && slot.length == quint32(length) &&
-                QByteArrayView(mText + slot.offset, slot.length) == word) {
-                return false;
-            }
-            at = (at + 1) & mMask;
-        }
-        mSlots[at] = {mGeneration, quint32(offset), quint32(length), hash};
-        ++mCount;
-        return true;
-    }
-
-private:
-    struct Slot
-    {
-        quint32 generation = 0;
-        quint32 offset = 0;
-        quint32 length = 0;
-        quint32 hash = 0;
-    };
-    std::vector<Slot> mSlots;
-    const char *mText = nullptr;
-    quint32 mGeneration = 0;
-    qsizetype mCount = 0;
-    size_t mMask = 0;
-};
-
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 {
     // The tokenizer has no state of its own; FTS5 wants a non-null handle.
@@ -159,12 +92,10 @@ int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 
 void deleteTokenizer(Fts5Tokenizer *) { }
 
-// Gives FTS5 the distinct pairs of adjacent code points of the text; with separatorsOnly, only
-// those of which one code point or both separate words (forEachWord).
-int tokenizePairs(void *context, const char *text, int textBytes, bool separatorsOnly,
-                  int (*token)(void *, int, const char *, int, int, int))
+int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
+             int (*token)(void *, int, const char *, int, int, int))
 {
-    if (textBytes < 2) {
+    if (!text || textBytes < 2) {
         return SQLITE_OK;
     }
     thread_local PairSet seen;
@@ -173,12 +104,9 @@ int tokenizePairs(void *context, const char *text, int textBytes, bool separator
     const auto *end = begin + textBytes;
     const unsigned char *previous = begin;
     CodePoint first = nextCodePoint(previous, end);
-    bool firstInWord = isWordCodePoint(first.key);
     for (const unsigned char *at = previous + first.length; at < end;) {
         const CodePoint second = nextCodePoint(at, end);
-        const bool secondInWord = isWordCodePoint(second.key);
-        if ((!separatorsOnly || !firstInWord || !secondInWord) &&
-            seen.insert((quint64(first.key) << 21) | second.key)) {
+        if (seen.insert((quint64(first.key) << 21) | second.key)) {
             const int start = int(previous - begin);
             const int stop = int(at - begin) + second.length;
             if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
@@ -187,57 +115,9 @@ int tokenizePairs(void *context, const char *text, int textBytes, bool separator
         }
         previous = at;
         first = second;
-        firstInWord = secondInWord;
         at += second.length;
     }
     return SQLITE_OK;
-}
-
-// The tokenizer of the index layouts before the word index: every pair. It only still runs
-// while an older store is brought up to date.
-int tokenizeBigrams(Fts5Tokenizer *, void *context, int, const char *text, int textBytes,
-                    int (*token)(void *, int, const char *, int, int, int))
-{
-    return text ? tokenizePairs(context, text, textBytes, false, token) : SQLITE_OK;
-}
-
-int tokenizeWords(Fts5Tokenizer *, void *context, int flags, const char *text, int textBytes,
-                  int (*token)(void *, int, const char *, int, int, int))
-{
-    if (!text || textBytes < 1) {
-        return SQLITE_OK;
-    }
-    if (flags & FTS5_TOKENIZE_QUERY) {
-        // A query term is one term of the index, a word (or the long-word term) or a pair.
-        return token(context, 0, text, textBytes, 0, textBytes);
-    }
-    if (const int rc = tokenizePairs(context, text, textBytes, true, token); rc != SQLITE_OK) {
-        return rc;
-    }
-    thread_local WordSet words;
-    thread_local QByteArray term;
-    words.reset(text, textBytes);
-    bool longWord = false;
-    int rc = SQLITE_OK;
-    forEachWord(QByteArrayView(text, textBytes), [&](qsizetype offset, qsizetype length) {
-        if (rc != SQLITE_OK) {
-            return;
-        }
-        if (length > MaxIndexedWordBytes) {
-            if (!longWord) {
-                longWord = true;
-                rc =
-                    token(context, 0, LongWordToken, int(sizeof(LongWordToken) - 1), int(offset), int(offset + length));
-            }
-            return;
-        }
-        if (!words.insert(offset, length)) {
-            return;
-        }
-        wordTerm(QByteArrayView(text + offset, length), term);
-        rc = token(context, 0, term.constData(), int(term.size()), int(offset), int(offset + length));
-    });
-    return rc;
 }
 
 void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
@@ -295,17 +175,15 @@ bool installSearchExtensions(QSqlDatabase &db, QString &error)
         error = u"The SQLite library has no usable FTS5"_s;
         return false;
     }
-    fts5_tokenizer bigrams{createTokenizer, deleteTokenizer, tokenizeBigrams};
-    fts5_tokenizer words{createTokenizer, deleteTokenizer, tokenizeWords};
-    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &bigrams, nullptr) != SQLITE_OK ||
-        api->xCreateTokenizer(api, WordTokenizerName, nullptr, &words, nullptr) != SQLITE_OK) {
+    fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
+    if (api->xCreateTokenizer(api, BigramTokenizerName, nullptr, &tokenizer, nullptr) != SQLITE_OK) {
         error = sqliteError(connection, "Cannot install the text index tokenizer");
         return false;
     }
     return true;
 }
 
-QString separatorPairQuery(const QString &foldedText, int maxTerms)
+QString bigramQuery(const QString &foldedText, int maxTerms)
 {
     const QList<uint> points = foldedText.toUcs4();
     QStringList terms;
@@ -313,8 +191,7 @@ QString separatorPairQuery(const QString &foldedText, int maxTerms)
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
         // FTS5 reads its query up to the first NUL; a pair with one is left out (any subset of
         // the pairs is a filter that still finds every mail).
-        if (points.at(i) == 0 || points.at(i + 1) == 0 ||
-            (isWordCodePoint(points.at(i)) && isWordCodePoint(points.at(i + 1)))) {
+        if (points.at(i) == 0 || points.at(i + 1) == 0) {
             continue;
         }
         const quint64 key = (quint64(points.at(i)) << 32) | points.at(i + 1);

@@ -2,7 +2,6 @@
 
 // Internal to the store library: what the mail text index needs of SQLite beyond SQL.
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
 #include <QString>
@@ -11,9 +10,7 @@ class QSqlDatabase;
 
 namespace Corvel
 {
-// The names under which the tokenizers are known to FTS5: the one of the mail index (words
-// and the pairs around separators), and the one of its older layouts (every pair).
-inline constexpr char WordTokenizerName[] = "corvel_words";
+// The name under which the bigram tokenizer is known to FTS5.
 inline constexpr char BigramTokenizerName[] = "corvel_bigram";
 
 // One code point of UTF-8 text: its length in bytes and a key for it. Text that is not
@@ -96,59 +93,24 @@ template<typename Found> void forEachWord(QByteArrayView text, Found &&found)
     }
 }
 
-// Words longer than this (in UTF-8 bytes) are not indexed one by one: a mail that holds one
-// carries LongWordToken instead, which any query for a part of a word also asks for.
+// Words longer than this (in UTF-8 bytes) are not listed one by one: a mail that holds one
+// is listed under LongWordMarker instead, which any search for a part of a word also asks for.
 inline constexpr qsizetype MaxIndexedWordBytes = 64;
-// The index term of a word starts with this character, which no word holds.
-inline constexpr char WordTokenMark = '\x01';
-// After it, a digest of the word in this many characters (of 64). Terms of the words
-// themselves made the index take twice as long to build; a digest is shorter, of one length,
-// and two words that share one only make each other's mails candidates (every candidate is
-// checked against its text).
-inline constexpr int WordDigestChars = 8;
-
-// Writes the index term of a word into `term`.
-inline void wordTerm(QByteArrayView word, QByteArray &term)
-{
-    // FNV-1a and a final mix: the same in every version of the program, for an index kept
-    // on disk.
-    quint32 hash = 2166136261u;
-    for (const char c : word) {
-        hash = (hash ^ quint8(c)) * 16777619u;
-    }
-    hash ^= hash >> 15;
-    hash *= 0x2c1b3c6du;
-    hash ^= hash >> 12;
-    quint32 second = hash * 0x9e3779b9u;
-    second ^= second >> 16;
-    const quint64 both = (quint64(hash) << 32) | second;
-    static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
-    term.resize(1 + WordDigestChars);
-    term[0] = WordTokenMark;
-    for (int i = 0; i < WordDigestChars; ++i) {
-        term[1 + i] = Digits[(both >> (6 * i)) & 63];
-    }
-}
-
-// The term of a mail that holds a word longer than MaxIndexedWordBytes.
-inline constexpr char LongWordToken[] = "\x01\x01";
+// Where the word list keeps the mails with a word too long to list; no word is this.
+inline constexpr char LongWordMarker[] = "\x01";
 
 // Installs, on one open connection:
-// - the FTS5 tokenizer "corvel_words": every distinct word of a text (forEachWord) as
-//   its term (wordTerm()), or LongWordToken for the words too long, and every distinct
-//   pair of adjacent code points of which one or both are no word code point (the index
-//   keeps no positions, so repeats would only cost time); a query term is taken as it is;
-// - the FTS5 tokenizer "corvel_bigram" of older layouts: every distinct pair;
+// - the FTS5 tokenizer "corvel_bigram": every pair of adjacent code points of a text, each
+//   distinct pair once (the index keeps no positions, so repeats would only cost time);
 // - the SQL function corvel_contains(text, part): 1 when the UTF-8 bytes of part occur in
 //   text, else 0 (NULL text: 0). Both sides are folded text, valid UTF-8, so a byte match
 //   always starts and ends on character boundaries.
 // Every connection that touches the mail index needs them before its first statement.
 bool installSearchExtensions(QSqlDatabase &db, QString &error);
 
-// The distinct pairs of a folded text that the word tokenizer indexes (those with a separator
-// in them), as FTS5 query terms joined with AND (each quoted, so that no character of the
-// text acts as query syntax); empty when the text has none. At most maxTerms terms, spread
-// over the text: any subset of the pairs still finds every mail that holds the text, and the
-// caller checks each one.
-QString separatorPairQuery(const QString &foldedText, int maxTerms = 12);
+// The distinct bigrams of a folded text, as FTS5 query terms joined with AND (each quoted,
+// so that no character of the text acts as query syntax); empty when the text has fewer
+// than two code points. At most maxTerms terms, spread over the text: any subset of the
+// bigrams still finds every mail that holds the text, and the caller checks each one.
+QString bigramQuery(const QString &foldedText, int maxTerms = 12);
 } // namespace Corvel

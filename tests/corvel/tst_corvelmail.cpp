@@ -19,6 +19,7 @@
 
 #include <mime/mimemessage.h>
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -131,8 +132,8 @@ public:
         QSqlQuery query(QSqlDatabase::database(mName));
         return query.exec(sql) && query.next() ? query.value(0) : QVariant();
     }
-    // The index's own consistency check, and for each pair with a separator in it: as many
-    // mails found through the index as hold it in their text (a removal that left index rows behind, or an
+    // The index's own consistency check, and for each bigram: as many mails found through
+    // the index as hold it in their text (a removal that left index rows behind, or an
     // addition that wrote none, shows here).
     QString checkIndex(const QStringList &bigrams)
     {
@@ -163,36 +164,60 @@ public:
         }
         return QString();
     }
-    // For each word that the texts hold only as a whole word: as many mails found through
-    // the index by that word as hold it, and the word in the list of words.
+    // For each word that the texts hold only as a whole word: the word listed once, and every
+    // mail that holds it among the mails listed under it (the lists may keep mails that went
+    // or changed, never miss one).
     QString checkWords(const QStringList &words)
     {
         QSqlDatabase db = QSqlDatabase::database(mName);
         for (const QString &word : words) {
-            QSqlQuery indexed(db);
-            indexed.prepare(u"SELECT count(*) FROM mail_index WHERE mail_index MATCH ?"_s);
-            QByteArray term;
-            Corvel::wordTerm(word.toUtf8(), term);
-            indexed.addBindValue(QString(u'"' + QString::fromUtf8(term) + u'"'));
+            QSqlQuery listed(db);
+            listed.prepare(u"SELECT i.items FROM mail_words w JOIN mail_word_items i ON i.word_id = w.id "
+                           "WHERE w.word = ?"_s);
+            listed.addBindValue(word.toUtf8());
             QSqlQuery held(db);
-            held.prepare(u"SELECT count(*) FROM mail_search_text WHERE corvel_contains(subject, ?) OR "
+            held.prepare(u"SELECT item_id FROM mail_search_text WHERE corvel_contains(subject, ?) OR "
                          "corvel_contains(sender, ?) OR corvel_contains(recipients_to, ?) OR "
                          "corvel_contains(recipients_cc, ?) OR corvel_contains(body, ?)"_s);
             for (int i = 0; i < 5; ++i) {
                 held.addBindValue(word.toUtf8());
             }
-            QSqlQuery listed(db);
-            listed.prepare(u"SELECT count(*) FROM mail_words WHERE word = ?"_s);
-            listed.addBindValue(word.toUtf8());
-            if (!indexed.exec() || !indexed.next() || !held.exec() || !held.next() || !listed.exec() ||
-                !listed.next()) {
-                return indexed.lastError().text() + held.lastError().text() + listed.lastError().text();
+            QSqlQuery once(db);
+            once.prepare(u"SELECT count(*) FROM mail_words WHERE word = ?"_s);
+            once.addBindValue(word.toUtf8());
+            if (!listed.exec() || !held.exec() || !once.exec() || !once.next()) {
+                return listed.lastError().text() + held.lastError().text() + once.lastError().text();
             }
-            if (indexed.value(0).toInt() != held.value(0).toInt() || listed.value(0).toInt() != 1) {
-                return u"\"%1\": %2 in the index, %3 in the text, %4 in the list"_s.arg(word)
-                    .arg(indexed.value(0).toInt())
-                    .arg(held.value(0).toInt())
-                    .arg(listed.value(0).toInt());
+            if (once.value(0).toInt() != 1) {
+                return u"\"%1\" is listed %2 times"_s.arg(word).arg(once.value(0).toInt());
+            }
+            // Each row: the ids in order, each as its distance from the one before, seven bits
+            // a byte, the last byte of a number without its top bit.
+            QSet<qint64> mails;
+            while (listed.next()) {
+                qint64 id = 0;
+                quint64 value = 0;
+                int shift = 0;
+                for (const char c : listed.value(0).toByteArray()) {
+                    value |= quint64(quint8(c) & 0x7f) << shift;
+                    shift += 7;
+                    if (!(quint8(c) & 0x80)) {
+                        id += qint64(value);
+                        mails.insert(id);
+                        value = 0;
+                        shift = 0;
+                    }
+                }
+            }
+            int holding = 0;
+            while (held.next()) {
+                ++holding;
+                if (!mails.contains(held.value(0).toLongLong())) {
+                    return u"\"%1\": mail %2 holds it and is not listed"_s.arg(word).arg(held.value(0).toLongLong());
+                }
+            }
+            if (holding == 0) {
+                return u"\"%1\": no mail holds it"_s.arg(word);
             }
         }
         return QString();
@@ -600,10 +625,8 @@ void TestCorvelMail::indexStaysConsistent()
     QVERIFY(raw.isOpen());
     // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
     // changed subject.
-    // Pairs around separators: "y " and " n" in the bodies, "b@" in the changed sender, "k " in
-    // the bulk subjects, "l " after the large body's text.
-    QCOMPARE(raw.checkIndex({u"y "_s, u" n"_s, u"b@"_s, u"k "_s, u"l "_s, u" <"_s}), QString());
-    // Whole words too: "bulk" went with the deleted and changed mails, "changed" came.
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
+    // Whole words too: "changed" came with the changed mail, "bob" with its sender.
     QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s}), QString());
     QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
     // Mails 10 to 29 went with the folder.
@@ -650,6 +673,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      u"DROP INDEX items_uid"_s,
                      u"ALTER TABLE items DROP COLUMN uid"_s,
                      u"DROP TABLE mail_words"_s,
+                     u"DROP TABLE mail_word_items"_s,
                      u"PRAGMA user_version = 1"_s,
                  }),
                  QString());
@@ -663,7 +687,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
-    QCOMPARE(upgraded.checkIndex({u"y "_s, u" r"_s, u"n@"_s, u"@e"_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
     QCOMPARE(upgraded.checkWords({u"quarterly"_s, u"tomorrow"_s, u"jürgen"_s}), QString());
 }
 
@@ -686,11 +710,12 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
                              {u"grüße aus köln"_s.toUtf8(), u"grüsse aus köln"_s.toUtf8()}),
                  QString());
         QCOMPARE(second.value(u"SELECT changes()"_s).toInt(), 1);
-        QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
-                             u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
-                             u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
-                             u"DROP TABLE mail_words"_s, u"PRAGMA user_version = 2"_s}),
-                 QString());
+        QCOMPARE(
+            second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
+                        u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+                        u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s, u"DROP TABLE mail_words"_s,
+                        u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 2"_s}),
+            QString());
     }
 
     Corvel::Store::setDatabasePath(old);
@@ -701,7 +726,7 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
-    QCOMPARE(upgraded.checkIndex({u"e "_s, u" k"_s, u" a"_s, u"y "_s}), QString());
+    QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s}), QString());
     QCOMPARE(upgraded.checkWords({u"grüsse"_s, u"köln"_s}), QString());
 }
 
@@ -717,7 +742,8 @@ void TestCorvelMail::wordListIsFilledOnUpgrade()
     }
     {
         RawStore fifth(old);
-        QCOMPARE(fifth.run({u"DROP TABLE mail_words"_s, u"PRAGMA user_version = 5"_s}), QString());
+        QCOMPARE(fifth.run({u"DROP TABLE mail_words"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 5"_s}),
+                 QString());
     }
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"uarterl"_s)),
@@ -727,8 +753,7 @@ void TestCorvelMail::wordListIsFilledOnUpgrade()
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.checkWords({u"quarterly"_s, u"tomorrow"_s, u"grüsse"_s, u"σοφία"_s, u"example"_s}), QString());
-    // Each word once; the long one is not listed.
-    QCOMPARE(upgraded.value(u"SELECT count(*) - count(DISTINCT word) FROM mail_words"_s).toInt(), 0);
+    // The long word is not listed.
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM mail_words WHERE length(word) > 64"_s).toInt(), 0);
 }
 
