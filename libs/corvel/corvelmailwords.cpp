@@ -232,29 +232,60 @@ QByteArray listedWords(const QList<QByteArrayView> &texts)
     return words;
 }
 
+QByteArrayView MailWordItems::wordAt(quint32 index) const
+{
+    return QByteArrayView(mWords.constData() + mStarts[index], mStarts[index + 1] - mStarts[index]);
+}
+
+void MailWordItems::grow()
+{
+    std::vector<std::pair<quint32, quint32>> slots(std::max<size_t>(1024, mSlots.size() * 2));
+    const size_t mask = slots.size() - 1;
+    for (const auto &slot : mSlots) {
+        if (slot.second != 0) {
+            size_t at = slot.first & mask;
+            while (slots[at].second != 0) {
+                at = (at + 1) & mask;
+            }
+            slots[at] = slot;
+        }
+    }
+    mSlots.swap(slots);
+}
+
 void MailWordItems::add(Item::Id item, const QByteArray &words)
 {
     for (qsizetype at = 0; at < words.size();) {
         const qsizetype stop = words.indexOf('\n', at);
-        const QByteArray word = QByteArray::fromRawData(words.constData() + at, stop - at);
+        const QByteArrayView word(words.constData() + at, stop - at);
         at = stop + 1;
-        auto it = mItems.find(word);
-        if (it == mItems.end()) {
-            it = mItems.insert(QByteArray(word.constData(), word.size()), {});
+        if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
+            grow();
         }
-        it->push_back(item);
-        ++mIdCount;
+        const auto hash = quint32(qHash(word));
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = hash & mask;
+        while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
+            slot = (slot + 1) & mask;
+        }
+        if (mSlots[slot].second == 0) {
+            mWords.append(word.data(), word.size());
+            mStarts.push_back(quint32(mWords.size()));
+            mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
+        }
+        mPairs.emplace_back(mSlots[slot].second - 1, item);
     }
 }
 
 bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
 {
-    if (mItems.isEmpty()) {
+    const size_t wordCount = mStarts.size() - 1;
+    if (wordCount == 0) {
         return true;
     }
     // A large write reads the whole list once; a small one asks for its few words.
     std::shared_ptr<const MailWordList> known = MailWordList::kept(session);
-    if (!known && mItems.size() > 2000) {
+    if (!known && wordCount > 2000) {
         known = MailWordList::current(session, out);
         if (!known) {
             return false;
@@ -268,11 +299,27 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
         !session.prepare(insertItems, u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out)) {
         return false;
     }
+    // The mails by word, each word's in the order they came (a counting sort).
+    std::vector<quint32> first(wordCount + 1, 0);
+    for (const auto &pair : mPairs) {
+        ++first[pair.first + 1];
+    }
+    for (size_t word = 0; word < wordCount; ++word) {
+        first[word + 1] += first[word];
+    }
+    std::vector<qint64> items(mPairs.size());
+    {
+        std::vector<quint32> next(first.begin(), first.end() - 1);
+        for (const auto &pair : mPairs) {
+            items[next[pair.first]++] = pair.second;
+        }
+    }
     QByteArray encoded;
-    for (auto it = mItems.begin(); it != mItems.end(); ++it) {
-        qint64 id = known ? known->idOf(it.key()) : 0;
+    for (size_t word = 0; word < wordCount; ++word) {
+        const QByteArray text = wordAt(quint32(word)).toByteArray();
+        qint64 id = known ? known->idOf(text) : 0;
         if (id == 0) {
-            find.bindValue(0, it.key());
+            find.bindValue(0, text);
             if (!session.exec(find, out)) {
                 return false;
             }
@@ -280,20 +327,22 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             find.finish();
         }
         if (id == 0) {
-            insertWord.bindValue(0, it.key());
+            insertWord.bindValue(0, text);
             if (!session.exec(insertWord, out)) {
                 return false;
             }
             id = insertWord.lastInsertId().toLongLong();
         }
-        std::vector<qint64> &items = it.value();
-        std::sort(items.begin(), items.end());
-        items.erase(std::unique(items.begin(), items.end()), items.end());
+        const auto begin = items.begin() + first[word];
+        const auto end = items.begin() + first[word + 1];
+        std::sort(begin, end);
         encoded.clear();
         qint64 previous = 0;
-        for (const qint64 item : items) {
-            appendNumber(encoded, quint64(item - previous));
-            previous = item;
+        for (auto it = begin; it != end; ++it) {
+            if (*it != previous) {
+                appendNumber(encoded, quint64(*it - previous));
+                previous = *it;
+            }
         }
         insertItems.bindValue(0, id);
         insertItems.bindValue(1, encoded);
@@ -301,8 +350,10 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             return false;
         }
     }
-    mItems.clear();
-    mIdCount = 0;
+    mWords.clear();
+    mStarts.assign(1, 0);
+    mSlots.clear();
+    mPairs.clear();
     return true;
 }
 

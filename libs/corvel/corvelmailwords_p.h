@@ -72,14 +72,23 @@ class MailWordItems
 {
 public:
     void add(Item::Id item, const QByteArray &words);
-    bool isEmpty() const { return mItems.isEmpty(); }
-    qsizetype idCount() const { return mIdCount; }
+    bool isEmpty() const { return mPairs.empty(); }
+    qsizetype idCount() const { return qsizetype(mPairs.size()); }
     // Writes the rows, listing new words, and starts over.
     bool write(StoreSession &session, StoreOutcome &out);
 
 private:
-    QHash<QByteArray, std::vector<qint64>> mItems;
-    qsizetype mIdCount = 0;
+    QByteArrayView wordAt(quint32 index) const;
+    void grow();
+
+    // The distinct words so far, one after the other, and where each starts (one more: the
+    // end); an open-addressing table over them (hash, index plus one); and each (word, mail)
+    // in the order they came, sorted by word only when written. An import adds a few hundred
+    // words per mail: this keeps each to one probe of a small table and one append.
+    QByteArray mWords;
+    std::vector<quint32> mStarts{0};
+    std::vector<std::pair<quint32, quint32>> mSlots;
+    std::vector<std::pair<quint32, qint64>> mPairs;
 };
 
 // The ids of the mails listed under any of the words, in ascending order.
