@@ -3,13 +3,10 @@
 #include "corvelsqlitesearch_p.h"
 #include "corvelstoresession_p.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -36,11 +33,7 @@ Kept &keptLists()
 
 QString fileKey(const QString &path)
 {
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return path;
-    }
-    return u"%1:%2:"_s.arg(quint64(info.st_dev)).arg(quint64(info.st_ino)) + path;
+    return storeFileIdentity(path) + u':' + path;
 }
 
 void appendNumber(QByteArray &bytes, quint64 value)

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -71,17 +73,29 @@ struct IntegrityRecord
     QString damage;
 };
 QBasicMutex sIntegrityMutex;
-QHash<QPair<quint64, quint64>, IntegrityRecord> sIntegrity;
+QHash<QString, IntegrityRecord> sIntegrity;
 
-std::optional<QPair<quint64, quint64>> fileKey(const QString &path)
+std::optional<QString> fileKey(const QString &path)
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+    const QString key = storeFileIdentity(path);
+    return key.isEmpty() ? std::nullopt : std::optional<QString>(key);
 }
 } // namespace
+
+QString storeFileIdentity(const QString &path)
+{
+    // The device and inode, and when the file was made: an inode that a deleted file left is
+    // given to the next new file, which is another store.
+    struct statx info = {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0) {
+        return QString();
+    }
+    QString key = u"%1:%2:%3"_s.arg(quint64(makedev(info.stx_dev_major, info.stx_dev_minor))).arg(info.stx_ino);
+    if (info.stx_mask & STATX_BTIME) {
+        key += u":%1.%2"_s.arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
+    }
+    return key;
+}
 
 StoreSession &StoreSession::current()
 {
@@ -365,7 +379,7 @@ bool StoreSession::checkIntegrity(StoreOutcome &out)
     if (mIntegrityKnown) {
         return true;
     }
-    const std::optional<QPair<quint64, quint64>> key = fileKey(mDb.databaseName());
+    const std::optional<QString> key = fileKey(mDb.databaseName());
     const QMutexLocker lock(&sIntegrityMutex);
     IntegrityRecord record = key ? sIntegrity.value(*key) : IntegrityRecord();
     if (!record.checked) {
