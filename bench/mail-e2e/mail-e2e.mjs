@@ -106,6 +106,9 @@ function rfc2822(time) {
 
 // The subject of every generated mail, by its number.
 const subjects = [];
+// Two adjacent words of a body, both rare (of rank 2,000 or beyond), as they were written.
+const rarePhrases = [];
+const rank = new Map(vocabulary.map((w, r) => [w, r]));
 
 // One mail of 250 to 450 words (a few hundred distinct ones), in paragraphs of sentences.
 function message(i, time) {
@@ -131,6 +134,11 @@ function message(i, time) {
             const n = Math.min(left, 6 + random(12));
             left -= n;
             const words = Array.from({ length: n }, word);
+            for (let k = 1; k < n; k++) {
+                if (rank.get(words[k - 1]) >= 2000 && rank.get(words[k]) >= 2000 && rarePhrases.length < 20000) {
+                    rarePhrases.push(`${words[k - 1]} ${words[k]}`);
+                }
+            }
             words[0] = words[0][0].toUpperCase() + words[0].slice(1);
             sentences.push(`${words.join(' ')}.`);
         }
@@ -234,6 +242,22 @@ try {
         ['word of 3+ characters, rare', () => vocabulary[10000 + random(20000)]],
         ['two characters', () => syllables[random(syllables.length - 1)].slice(0, 2)],
         ['text no mail holds', () => vocabulary[40 + random(400)] + vocabulary[40 + random(400)]],
+        ['rare two-word phrase', () => rarePhrases[random(rarePhrases.length)]],
+        // The longest query the tools take: 1,000 characters of one that folding makes four
+        // (U+3300), or 1,000 common letters run together.
+        [
+            'longest query (1,000 characters)',
+            () => {
+                if (random(2) === 0) {
+                    return '\u3300'.repeat(1000);
+                }
+                let text = '';
+                while (text.length < 1000) {
+                    text += syllables[random(syllables.length)];
+                }
+                return text.slice(0, 1000);
+            },
+        ],
     ];
     const queries = kinds.map(([label, make]) => [label, Array.from({ length: searches }, make)]);
 
@@ -266,6 +290,9 @@ try {
         const figures = stats(times);
         ours.set(label, figures);
         const goal = label === 'two characters' ? 500 : label === 'text no mail holds' ? null : 50;
+        if (label.startsWith('rare two-word') && listed === 0) {
+            throw new Error('no rare phrase was found');
+        }
         console.log(
             `mail_search, ${label}: median ${figures.median.toFixed(1)} ms, p95 ${figures.p95.toFixed(1)} ms, ` +
                 `${(listed / list.length).toFixed(1)} mails per answer` +

@@ -49,6 +49,11 @@ std::shared_ptr<const IndexRows> extractIndexRows(const Item &item)
     return indexer ? indexer->extract(item) : nullptr;
 }
 
+bool IndexBatch::finish(StoreOutcome &)
+{
+    return true;
+}
+
 IndexUpdater::IndexUpdater(StoreSession &session)
     : mSession(session)
 { }
@@ -79,6 +84,16 @@ bool IndexUpdater::add(Item::Id id, const Item &item, StoreOutcome &out, const I
     bool failed = false;
     IndexBatch *batch = batchFor(item.mimeType(), out, failed);
     return !failed && (!batch || batch->add(id, item, rows, out));
+}
+
+bool IndexUpdater::finish(StoreOutcome &out)
+{
+    for (const std::shared_ptr<IndexBatch> &batch : std::as_const(mBatches)) {
+        if (!batch->finish(out)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool IndexUpdater::remove(Item::Id id, const QString &mimeType, StoreOutcome &out)

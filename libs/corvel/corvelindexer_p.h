@@ -30,6 +30,9 @@ public:
     // error: the item stays stored and findable by id).
     virtual bool add(Item::Id id, const Item &item, const IndexRows *rows, StoreOutcome &out) = 0;
     virtual bool remove(Item::Id id, StoreOutcome &out) = 0;
+    // Writes what the batch gathered over its items; the writer calls it last, inside the
+    // transaction.
+    virtual bool finish(StoreOutcome &out);
 };
 
 // One search index (contacts, mail). New kinds of records get an index by adding an
@@ -61,6 +64,9 @@ public:
 
     bool add(Item::Id id, const Item &item, StoreOutcome &out, const IndexRows *rows = nullptr);
     bool remove(Item::Id id, const QString &mimeType, StoreOutcome &out);
+    // Finishes every batch (IndexBatch::finish); to be called once the items are written,
+    // before the commit.
+    bool finish(StoreOutcome &out);
 
 private:
     IndexBatch *batchFor(const QString &mimeType, StoreOutcome &out, bool &failed);

@@ -208,7 +208,7 @@ void ItemCreateJob::doStart()
                     item.setModificationTime(now);
                     item.setParentCollection(parent);
                 }
-                return true;
+                return index.finish(out);
             });
             if (bulk && written.isOk()) {
                 StoreEngine::instance().submit([] {

@@ -101,7 +101,8 @@ void ItemModifyJob::doStart()
                 item.setMimeType(mimeType);
                 if (writePayload) {
                     IndexUpdater index(session);
-                    if (!index.remove(item.id(), mimeType, out) || !index.add(item.id(), item, out)) {
+                    if (!index.remove(item.id(), mimeType, out) || !index.add(item.id(), item, out) ||
+                        !index.finish(out)) {
                         return false;
                     }
                 }

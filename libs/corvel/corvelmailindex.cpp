@@ -2,6 +2,7 @@
 
 #include "corvelitemreader_p.h"
 #include "corveljob.h"
+#include "corvelmailwords_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelsearchtext_p.h"
 #include "corvelsqlitesearch_p.h"
@@ -11,6 +12,7 @@
 #include <mime/mimemessage.h>
 #include <mime/mimetext.h>
 
+#include <QSet>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -38,6 +40,8 @@ struct MailRows : IndexRows
     QByteArray foldedTo;
     QByteArray foldedCc;
     QByteArray foldedBody;
+    // The words of the folded text for the word list (listedWords()).
+    QByteArray words;
 };
 
 // Folded text as the text table keeps it: UTF-8 bytes (never null: the columns are NOT NULL).
@@ -72,8 +76,14 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
     rows->foldedTo = foldedBytes(rows->to);
     rows->foldedCc = foldedBytes(rows->cc);
     rows->foldedBody = foldedBytes(Mime::searchableText(message));
+    rows->words =
+        listedWords({rows->foldedSubject, rows->foldedFrom, rows->foldedTo, rows->foldedCc, rows->foldedBody});
     return rows;
 }
+
+// How many (word, mail) pairs a batch gathers before it writes them: an import of a few
+// thousand mails writes each word once.
+constexpr qsizetype MostGatheredWordItems = 4000000;
 
 class MailIndexBatch : public IndexBatch
 {
@@ -121,8 +131,10 @@ public:
         mInsertEnvelope.bindValue(7, rows->headerSize);
         // The text row and its index row take the same values in the same order.
         return mSession.exec(mInsertEnvelope, out) && execWithText(mInsertText, id, *rows, out) &&
-            execWithText(mInsertIndex, id, *rows, out);
+            execWithText(mInsertIndex, id, *rows, out) && addWords(id, rows->words, out);
     }
+
+    bool finish(StoreOutcome &out) override { return mWords.write(mSession, out); }
 
     bool remove(Item::Id id, StoreOutcome &out) override
     {
@@ -132,6 +144,13 @@ public:
     }
 
 private:
+    // The mails of the words are written together at the end, or when they grow large.
+    bool addWords(Item::Id id, const QByteArray &words, StoreOutcome &out)
+    {
+        mWords.add(id, words);
+        return mWords.idCount() < MostGatheredWordItems || mWords.write(mSession, out);
+    }
+
     bool execWithText(QSqlQuery &query, Item::Id id, const MailRows &rows, StoreOutcome &out)
     {
         query.bindValue(0, id);
@@ -144,6 +163,7 @@ private:
     }
 
     StoreSession &mSession;
+    MailWordItems mWords;
     QSqlQuery mInsertEnvelope;
     QSqlQuery mInsertText;
     QSqlQuery mInsertIndex;
@@ -187,9 +207,49 @@ struct MailCondition
     QVariantList filterBinds;
     QString check;
     QVariantList checkBinds;
+    // The candidates by words, when the query has them: every mail that matches is listed
+    // under one of the words of each group (the ids of mail_words).
+    bool byWords = false;
+    QList<QList<qint64>> wordGroups;
 };
 
-bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &error)
+// A part of a word that more listed words hold than this filters little: the bigrams serve.
+constexpr qsizetype MostWordsPerPart = 400;
+// A part that more words hold than this is likely frequent: the newest mails are checked
+// first, as for any frequent text, before the mails of its many words are read.
+constexpr qsizetype MostWordsAskedFirst = 24;
+// Of the parts of a text, the mails of at most this many are read, those that fewest
+// words hold.
+constexpr qsizetype MostPartsAsked = 3;
+
+// The word groups of a folded text: each part of the text between separators lies within
+// one word of any text that holds it, so a mail that holds the text is listed, for each
+// part, under one of the words that hold the part or as one with a word too long to list.
+// False when no part narrows enough to be worth it.
+bool wordGroups(const QString &foldedText, const MailWordList &words, QList<QList<qint64>> &groups)
+{
+    const QByteArray text = foldedText.toUtf8();
+    QList<QList<qint64>> parts;
+    forEachWord(text, [&](qsizetype offset, qsizetype length) {
+        QList<qint64> ids;
+        if (length <= MaxIndexedWordBytes &&
+            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids)) {
+            return;
+        }
+        if (words.longWordId() != 0) {
+            ids.append(words.longWordId());
+        }
+        if (!parts.contains(ids)) {
+            parts.append(ids);
+        }
+    });
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const QList<qint64> &a, const QList<qint64> &b) { return a.size() < b.size(); });
+    groups = parts.first(std::min(parts.size(), MostPartsAsked));
+    return !groups.isEmpty();
+}
+
+bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondition &condition, QString &error)
 {
     const QStringList columns = columnsOf(EmailSearchTerm::fromKey(leaf.key()));
     if (columns.isEmpty()) {
@@ -206,6 +266,7 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
+    condition.byWords = contains && words && wordGroups(value, *words, condition.wordGroups);
     // A mail that holds the text holds each of its bigrams; a shorter text finds its
     // mails by their text alone.
     const QString bigrams = bigramQuery(value);
@@ -216,23 +277,36 @@ bool leafCondition(const SearchTerm &leaf, MailCondition &condition, QString &er
     return true;
 }
 
-bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &error)
+bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondition &condition, QString &error)
 {
     if (!term.isGroup()) {
-        return leafCondition(term, condition, error);
+        return leafCondition(term, words, condition, error);
     }
     const bool any = term.relation() == SearchTerm::Relation::Or;
     QStringList filters;
     QList<QVariantList> filterBinds;
     QStringList checks;
     bool unfiltered = false;
+    // Alternatives have candidates by words when all have the same (the same text in several
+    // fields, as "anywhere" asks: the list holds the words of every field); requirements when
+    // any has.
+    bool byWords = any;
+    bool first = true;
     for (const SearchTerm &sub : term.subTerms()) {
         MailCondition member;
-        if (!mailCondition(sub, member, error)) {
+        if (!mailCondition(sub, words, member, error)) {
             return false;
         }
         checks << member.check;
         condition.checkBinds += member.checkBinds;
+        if (any) {
+            byWords = byWords && member.byWords && (first || member.wordGroups == condition.wordGroups);
+            condition.wordGroups = member.wordGroups;
+        } else if (member.byWords) {
+            byWords = true;
+            condition.wordGroups += member.wordGroups;
+        }
+        first = false;
         if (member.filter.isEmpty()) {
             unfiltered = true;
             continue;
@@ -248,6 +322,7 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
             filterBinds << member.filterBinds;
         }
     }
+    condition.byWords = byWords && !condition.wordGroups.isEmpty();
     if (checks.isEmpty()) {
         // No terms: every indexed mail.
         condition.check = u"1"_s;
@@ -263,6 +338,33 @@ bool mailCondition(const SearchTerm &term, MailCondition &condition, QString &er
             condition.filterBinds += binds;
         }
     }
+    return true;
+}
+
+// The mails listed under the word groups: under one word of each.
+bool wordCandidates(StoreSession &session, const QList<QList<qint64>> &groups, QList<Item::Id> &candidates,
+                    StoreOutcome &out)
+{
+    std::vector<qint64> result;
+    bool started = false;
+    for (const QList<qint64> &group : groups) {
+        std::vector<qint64> items;
+        if (!mailsOfWords(session, group, items, out)) {
+            return false;
+        }
+        if (!started) {
+            result.swap(items);
+            started = true;
+        } else {
+            std::vector<qint64> both;
+            std::set_intersection(result.begin(), result.end(), items.begin(), items.end(), std::back_inserter(both));
+            result.swap(both);
+        }
+        if (result.empty()) {
+            break;
+        }
+    }
+    candidates = QList<Item::Id>(result.begin(), result.end());
     return true;
 }
 } // namespace
@@ -316,6 +418,9 @@ namespace
 // costs a few microseconds, so the window costs tens of milliseconds at most, while asking
 // the index first costs as much for every query and, for common bigrams, filters little.
 constexpr int DefaultNewestWindow = 12000;
+// Up to how many candidates of a filter by words are read and sorted, rather than found along
+// the date index.
+constexpr qsizetype MostDrivingCandidates = 2000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
 // Runs one id query: the binds in the order of the SQL text.
@@ -341,6 +446,56 @@ bool selectIds(StoreSession &session, const QString &sql, const QList<QVariantLi
     query.finish();
     return true;
 }
+// Ids as a list of SQL numbers: ids the store handed out, never text from outside.
+QString idList(const QList<Item::Id> &ids)
+{
+    QString list;
+    list.reserve(ids.size() * 8);
+    for (const Item::Id id : ids) {
+        if (!list.isEmpty()) {
+            list += u',';
+        }
+        list += QString::number(id);
+    }
+    return list;
+}
+
+// The newest of the candidates that match, at most `limit`: the candidates sorted by date
+// alone, then their text checked newest first, a few more at a time than are still missing,
+// so that a search with many candidates reads the text of about as many mails as it lists.
+bool checkNewestFirst(StoreSession &session, const QList<Item::Id> &candidates, const MailCondition &condition,
+                      int limit, QList<Item::Id> &found, StoreOutcome &out)
+{
+    if (candidates.isEmpty()) {
+        return true;
+    }
+    QList<Item::Id> ordered;
+    // The plus keeps SQLite from walking the date index to find the candidates in order.
+    if (!selectIds(session,
+                   u"SELECT item_id FROM mail_envelopes WHERE item_id IN ("_s + idList(candidates) +
+                       u") ORDER BY +date DESC, +item_id DESC"_s,
+                   {}, ordered, out)) {
+        return false;
+    }
+    for (qsizetype at = 0; at < ordered.size() && found.size() < limit;) {
+        const QList<Item::Id> chunk = ordered.mid(at, std::max<qsizetype>(2 * (limit - found.size()), 16));
+        at += chunk.size();
+        QList<Item::Id> matching;
+        if (!selectIds(session,
+                       u"SELECT s.item_id FROM mail_search_text s WHERE s.item_id IN ("_s + idList(chunk) +
+                           u") AND "_s + condition.check,
+                       {condition.checkBinds}, matching, out)) {
+            return false;
+        }
+        const QSet<Item::Id> matches(matching.cbegin(), matching.cend());
+        for (const Item::Id id : chunk) {
+            if (matches.contains(id) && found.size() < limit) {
+                found.append(id);
+            }
+        }
+    }
+    return true;
+}
 } // namespace
 
 void setMailSearchWindow(int mails)
@@ -351,9 +506,13 @@ void setMailSearchWindow(int mails)
 bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &query, Item::List &items,
                 StoreOutcome &out)
 {
+    const std::shared_ptr<const MailWordList> words = MailWordList::current(session, out);
+    if (!words) {
+        return false;
+    }
     MailCondition condition;
     QString error;
-    if (!mailCondition(query.term(), condition, error)) {
+    if (!mailCondition(query.term(), words.get(), condition, error)) {
         out = StoreOutcome::failure(Job::InvalidRequestError, error);
         return false;
     }
@@ -370,6 +529,26 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     // last mail, undated mails included.
     QString after;
     QVariantList afterBinds;
+
+    // Candidates by words are few or nearly all matches: when they are few, they are
+    // sorted and checked newest first (none: nothing to do); when many, the newest mails hold
+    // enough of them, as for any frequent text.
+    if (limited && condition.byWords) {
+        qsizetype narrowest = MostWordsPerPart + 1;
+        for (const QList<qint64> &group : std::as_const(condition.wordGroups)) {
+            narrowest = std::min(narrowest, group.size());
+        }
+        if (narrowest <= MostWordsAskedFirst) {
+            QList<Item::Id> candidates;
+            if (!wordCandidates(session, condition.wordGroups, candidates, out)) {
+                return false;
+            }
+            if (candidates.size() <= MostDrivingCandidates) {
+                return checkNewestFirst(session, candidates, condition, query.limit(), found, out) &&
+                    reader.readIds(found, items, out);
+            }
+        }
+    }
 
     if (limited && !condition.filter.isEmpty()) {
         // The newest mails first, by their text alone: a frequent text ends here. The window

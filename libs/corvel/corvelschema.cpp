@@ -4,6 +4,7 @@
 #include "corvelcontactindex_p.h"
 #include "corvelcontactsummary.h"
 #include "corveljob.h"
+#include "corvelmailwords_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelrecorduid_p.h"
 #include "corvelsearchtext_p.h"
@@ -12,6 +13,7 @@
 #include <contacts/addressee.h>
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -356,6 +358,20 @@ const char *const sVersion5[] = {
     END)",
 };
 
+// Version 6: the distinct words of the mail text and, for each word, the mails that hold it,
+// so that a search for a part of a word reads the mails of the few words that hold it. A
+// word's rows stay when its mails go or change (ids are never given out again): the lists
+// may hold more than the mails do, never less.
+const char *const sVersion6[] = {
+    R"(CREATE TABLE mail_words (
+        id INTEGER PRIMARY KEY,
+        word BLOB NOT NULL UNIQUE))",
+    R"(CREATE TABLE mail_word_items (
+        word_id INTEGER NOT NULL,
+        items BLOB NOT NULL))",
+    "CREATE INDEX mail_word_items_word ON mail_word_items(word_id)",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -594,13 +610,48 @@ bool toVersion5(StoreSession &session, StoreOutcome &out)
     }
     return fillContactSummaries(session, out);
 }
+
+bool fillMailWords(StoreSession &session, StoreOutcome &out)
+{
+    QSqlQuery select;
+    if (!session.prepare(select,
+                         u"SELECT item_id, subject, sender, recipients_to, recipients_cc, body FROM mail_search_text"_s,
+                         out) ||
+        !session.exec(select, out)) {
+        return false;
+    }
+    MailWordItems words;
+    while (select.next()) {
+        QList<QByteArray> texts;
+        for (int column = 1; column <= 5; ++column) {
+            texts.append(select.value(column).toByteArray());
+        }
+        words.add(select.value(0).toLongLong(),
+                  listedWords({texts.at(0), texts.at(1), texts.at(2), texts.at(3), texts.at(4)}));
+        if (words.idCount() > 4000000 && !words.write(session, out)) {
+            return false;
+        }
+    }
+    select.finish();
+    return words.write(session, out);
+}
+
+bool toVersion6(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion6) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return fillMailWords(session, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5, &toVersion6};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -17,51 +17,6 @@ namespace Corvel
 {
 namespace
 {
-// One code point of UTF-8 text: its length in bytes and a key for it. Text that is not
-// valid UTF-8 (the index only sees folded text, but a store file may have been written by
-// anything) is taken a byte at a time and keyed apart from every real code point.
-struct CodePoint
-{
-    int length;
-    quint32 key;
-};
-
-CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
-{
-    const unsigned char lead = at[0];
-    if (lead < 0x80) {
-        return {1, lead};
-    }
-    int length = 1;
-    quint32 value = lead;
-    if (lead >= 0xf0 && lead < 0xf5) {
-        length = 4;
-        value = lead & 0x07;
-    } else if (lead >= 0xe0 && lead < 0xf0) {
-        length = 3;
-        value = lead & 0x0f;
-    } else if (lead >= 0xc2 && lead < 0xe0) {
-        length = 2;
-        value = lead & 0x1f;
-    } else {
-        return {1, 0x110000u + lead};
-    }
-    if (end - at < length) {
-        return {1, 0x110000u + lead};
-    }
-    for (int i = 1; i < length; ++i) {
-        if ((at[i] & 0xc0) != 0x80) {
-            return {1, 0x110000u + lead};
-        }
-        value = (value << 6) | (at[i] & 0x3f);
-    }
-    // Overlong forms and values beyond Unicode would share a key with a real code point.
-    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10ffff))) {
-        return {1, 0x110000u + lead};
-    }
-    return {length, value};
-}
-
 // The pairs seen in the text of one tokenizer call. Open addressing over a table that
 // belongs to the thread and is reused call after call. A slot holds the pair (two keys of
 // 21 bits) and, above it, the number of the call that wrote it, so that nothing needs

@@ -2,6 +2,8 @@
 
 // Internal to the store library: what the mail text index needs of SQLite beyond SQL.
 
+#include <QByteArrayView>
+#include <QChar>
 #include <QString>
 
 class QSqlDatabase;
@@ -10,6 +12,92 @@ namespace Corvel
 {
 // The name under which the bigram tokenizer is known to FTS5.
 inline constexpr char BigramTokenizerName[] = "corvel_bigram";
+
+// One code point of UTF-8 text: its length in bytes and a key for it. Text that is not
+// valid UTF-8 (the index only sees folded text, but a store file may have been written by
+// anything) is taken a byte at a time and keyed apart from every real code point.
+struct CodePoint
+{
+    int length;
+    quint32 key;
+};
+
+inline CodePoint nextCodePoint(const unsigned char *at, const unsigned char *end)
+{
+    const unsigned char lead = at[0];
+    if (lead < 0x80) {
+        return {1, lead};
+    }
+    int length = 1;
+    quint32 value = lead;
+    if (lead >= 0xf0 && lead < 0xf5) {
+        length = 4;
+        value = lead & 0x07;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3;
+        value = lead & 0x0f;
+    } else if (lead >= 0xc2 && lead < 0xe0) {
+        length = 2;
+        value = lead & 0x1f;
+    } else {
+        return {1, 0x110000u + lead};
+    }
+    if (end - at < length) {
+        return {1, 0x110000u + lead};
+    }
+    for (int i = 1; i < length; ++i) {
+        if ((at[i] & 0xc0) != 0x80) {
+            return {1, 0x110000u + lead};
+        }
+        value = (value << 6) | (at[i] & 0x3f);
+    }
+    // Overlong forms and values beyond Unicode would share a key with a real code point.
+    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10ffff))) {
+        return {1, 0x110000u + lead};
+    }
+    return {length, value};
+}
+
+// Whether a code point belongs to a word: letters, digits and marks. Everything else
+// (spaces, punctuation, symbols, bytes that are no UTF-8) separates words.
+inline bool isWordCodePoint(quint32 key)
+{
+    if (key < 0x80) {
+        return (key >= 'a' && key <= 'z') || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+    }
+    return key <= 0x10ffff && (QChar::isLetterOrNumber(char32_t(key)) || QChar::isMark(char32_t(key)));
+}
+
+// Calls found(offset, length) for each word of UTF-8 text: each longest run of word code
+// points, in order. The index and the queries split text only here, so that a text with no
+// separator in it lies within one word of every text that holds it.
+template<typename Found> void forEachWord(QByteArrayView text, Found &&found)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = begin + text.size();
+    const unsigned char *start = nullptr;
+    for (const unsigned char *at = begin; at < end;) {
+        const CodePoint point = nextCodePoint(at, end);
+        if (isWordCodePoint(point.key)) {
+            if (!start) {
+                start = at;
+            }
+        } else if (start) {
+            found(qsizetype(start - begin), qsizetype(at - start));
+            start = nullptr;
+        }
+        at += point.length;
+    }
+    if (start) {
+        found(qsizetype(start - begin), qsizetype(end - start));
+    }
+}
+
+// Words longer than this (in UTF-8 bytes) are not listed one by one: a mail that holds one
+// is listed under LongWordMarker instead, which any search for a part of a word also asks for.
+inline constexpr qsizetype MaxIndexedWordBytes = 64;
+// Where the word list keeps the mails with a word too long to list; no word is this.
+inline constexpr char LongWordMarker[] = "\x01";
 
 // Installs, on one open connection:
 // - the FTS5 tokenizer "corvel_bigram": every pair of adjacent code points of a text, each

@@ -152,7 +152,7 @@ bool reindexItems(StoreSession &session, StoreOutcome &out)
             return false;
         }
     }
-    return true;
+    return indexes.finish(out);
 }
 } // namespace
 

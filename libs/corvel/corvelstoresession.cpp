@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace Qt::StringLiterals;
 
@@ -81,38 +82,30 @@ struct IntegrityRecord
 QBasicMutex sSessionsMutex;
 QList<StoreSession *> sLiveSessions;
 
-struct FileKey
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 bornSeconds = 0;
-    quint32 bornNanoseconds = 0;
-    friend bool operator==(const FileKey &, const FileKey &) = default;
-};
-size_t qHash(const FileKey &key, size_t seed = 0)
-{
-    return qHashMulti(seed, key.device, key.inode, key.bornSeconds, key.bornNanoseconds);
-}
 QBasicMutex sIntegrityMutex;
-QHash<FileKey, IntegrityRecord> sIntegrity;
+QHash<QString, IntegrityRecord> sIntegrity;
 
-std::optional<FileKey> fileKey(const QString &path)
+std::optional<QString> fileKey(const QString &path)
 {
-    struct statx info;
+    const QString key = storeFileIdentity(path);
+    return key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+}
+} // namespace
+
+QString storeFileIdentity(const QString &path)
+{
+    // The device and inode, and when the file was made: an inode that a deleted file left is
+    // given to the next new file, which is another store.
+    struct statx info = {};
     if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0) {
-        return std::nullopt;
+        return QString();
     }
-    FileKey key;
-    key.device = (quint64(info.stx_dev_major) << 32) | info.stx_dev_minor;
-    key.inode = info.stx_ino;
-    // A file system without birth times leaves the file known by its inode alone.
+    QString key = u"%1:%2:%3"_s.arg(quint64(makedev(info.stx_dev_major, info.stx_dev_minor))).arg(info.stx_ino);
     if (info.stx_mask & STATX_BTIME) {
-        key.bornSeconds = info.stx_btime.tv_sec;
-        key.bornNanoseconds = info.stx_btime.tv_nsec;
+        key += u":%1.%2"_s.arg(info.stx_btime.tv_sec).arg(info.stx_btime.tv_nsec);
     }
     return key;
 }
-} // namespace
 
 StoreSession &StoreSession::current()
 {
@@ -457,7 +450,7 @@ bool StoreSession::checkIntegrity(StoreOutcome &out)
     if (mIntegrityKnown) {
         return true;
     }
-    const std::optional<FileKey> key = fileKey(mDb.databaseName());
+    const std::optional<QString> key = fileKey(mDb.databaseName());
     const QMutexLocker lock(&sIntegrityMutex);
     IntegrityRecord record = key ? sIntegrity.value(*key) : IntegrityRecord();
     if (!record.checked) {

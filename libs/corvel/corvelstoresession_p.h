@@ -165,6 +165,10 @@ private:
     std::function<bool()> mIsCanceled;
 };
 
+// What tells one store file from another on the same path, or from one made later in the
+// place of a deleted one: empty when the file cannot be looked at.
+QString storeFileIdentity(const QString &path);
+
 // Runs fn inside a write transaction: commits when it succeeds, rolls back when it fails
 // or when the job was killed before the commit (a killed write leaves nothing behind when
 // the kill came first).

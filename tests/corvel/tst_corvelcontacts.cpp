@@ -441,6 +441,8 @@ void TestCorvelContacts::simplyFoldedTermsAreRefolded()
         QVERIFY(query.exec(u"DROP TABLE contact_summaries"_s));
         QVERIFY(query.exec(u"DROP INDEX items_uid"_s));
         QVERIFY(query.exec(u"ALTER TABLE items DROP COLUMN uid"_s));
+        QVERIFY(query.exec(u"DROP TABLE mail_words"_s));
+        QVERIFY(query.exec(u"DROP TABLE mail_word_items"_s));
         QVERIFY(query.exec(u"PRAGMA user_version = 2"_s));
     }
     QSqlDatabase::removeDatabase(u"raw"_s);
@@ -676,7 +678,7 @@ void TestCorvelContacts::summariesFollowTheCards()
     rawExec(mPath, {u"VACUUM INTO '%1'"_s.arg(old)});
     rawExec(old,
             {u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
-             u"PRAGMA user_version = 4"_s});
+             u"DROP TABLE mail_words"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 4"_s});
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(listedSummaries(), expected);
 

@@ -19,6 +19,7 @@
 
 #include <mime/mimemessage.h>
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -163,6 +164,64 @@ public:
         }
         return QString();
     }
+    // For each word that the texts hold only as a whole word: the word listed once, and every
+    // mail that holds it among the mails listed under it (the lists may keep mails that went
+    // or changed, never miss one).
+    QString checkWords(const QStringList &words)
+    {
+        QSqlDatabase db = QSqlDatabase::database(mName);
+        for (const QString &word : words) {
+            QSqlQuery listed(db);
+            listed.prepare(u"SELECT i.items FROM mail_words w JOIN mail_word_items i ON i.word_id = w.id "
+                           "WHERE w.word = ?"_s);
+            listed.addBindValue(word.toUtf8());
+            QSqlQuery held(db);
+            held.prepare(u"SELECT item_id FROM mail_search_text WHERE corvel_contains(subject, ?) OR "
+                         "corvel_contains(sender, ?) OR corvel_contains(recipients_to, ?) OR "
+                         "corvel_contains(recipients_cc, ?) OR corvel_contains(body, ?)"_s);
+            for (int i = 0; i < 5; ++i) {
+                held.addBindValue(word.toUtf8());
+            }
+            QSqlQuery once(db);
+            once.prepare(u"SELECT count(*) FROM mail_words WHERE word = ?"_s);
+            once.addBindValue(word.toUtf8());
+            if (!listed.exec() || !held.exec() || !once.exec() || !once.next()) {
+                return listed.lastError().text() + held.lastError().text() + once.lastError().text();
+            }
+            if (once.value(0).toInt() != 1) {
+                return u"\"%1\" is listed %2 times"_s.arg(word).arg(once.value(0).toInt());
+            }
+            // Each row: the ids in order, each as its distance from the one before, seven bits
+            // a byte, the last byte of a number without its top bit.
+            QSet<qint64> mails;
+            while (listed.next()) {
+                qint64 id = 0;
+                quint64 value = 0;
+                int shift = 0;
+                for (const char c : listed.value(0).toByteArray()) {
+                    value |= quint64(quint8(c) & 0x7f) << shift;
+                    shift += 7;
+                    if (!(quint8(c) & 0x80)) {
+                        id += qint64(value);
+                        mails.insert(id);
+                        value = 0;
+                        shift = 0;
+                    }
+                }
+            }
+            int holding = 0;
+            while (held.next()) {
+                ++holding;
+                if (!mails.contains(held.value(0).toLongLong())) {
+                    return u"\"%1\": mail %2 holds it and is not listed"_s.arg(word).arg(held.value(0).toLongLong());
+                }
+            }
+            if (holding == 0) {
+                return u"\"%1\": no mail holds it"_s.arg(word);
+            }
+        }
+        return QString();
+    }
 
 private:
     QString mName;
@@ -206,6 +265,7 @@ private Q_SLOTS:
     void indexStaysConsistent();
     void firstLayoutIsUpgraded();
     void simplyFoldedTextIsRefolded();
+    void wordListIsFilledOnUpgrade();
 
 private:
     void fillMails();
@@ -247,6 +307,9 @@ void TestCorvelMail::fillMails()
         mailBytes("Party", "Gus <gus@example.com>", "Wed, 03 Jan 2024 08:00:00 +0000",
                   "=F0=9F=8E=89=F0=9F=8E=88 tonight, \"quoted\" text\r\n",
                   "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n"),
+        // A word longer than the index lists one by one.
+        mailBytes("Long word", "Hal <hal@example.com>", "Thu, 04 Jan 2024 08:00:00 +0000",
+                  "Key: " + QByteArray("Zyxw").repeated(20) + ", done\r\n"),
     };
     int i = 0;
     for (const QByteArray &raw : mails) {
@@ -362,6 +425,27 @@ void TestCorvelMail::search_data()
     QTest::newRow("bigrams all there, text not")
         << QList<F::EmailSearchField>{F::Body} << u"numbers attached"_s << QStringList();
     QTest::newRow("only across two fields") << all << u"report ann"_s << QStringList();
+    // Parts of words: inside one, and the end of one, whole ones and the start of one around
+    // separators.
+    QTest::newRow("inside a word") << QList<F::EmailSearchField>{F::Subject} << u"UARTERL"_s
+                                   << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("across word boundaries")
+        << QList<F::EmailSearchField>{F::Body} << u"bers are attach"_s << QStringList{u"Quarterly report"_s};
+    QTest::newRow("a word and punctuation")
+        << QList<F::EmailSearchField>{F::Body} << u"thanks, σοφ"_s << QStringList{u"Re: Quarterly report"_s};
+    QTest::newRow("two separators in a row")
+        << QList<F::EmailSearchField>{F::Body} << u"tonight, \"quo"_s << QStringList{u"Party"_s};
+    QTest::newRow("a folded word inside another")
+        << QList<F::EmailSearchField>{F::Subject} << u"ÜSSE AU"_s << QStringList{u"Grüße aus Köln"_s};
+    QTest::newRow("longer than any word") << all << u"tomorrowtomorrow"_s << QStringList();
+    QTest::newRow("two words run together") << all << u"quarterlyreport"_s << QStringList();
+    // A word too long to be listed is found by a part of it, short or long, and whole.
+    const QString longWord = u"zyxw"_s.repeated(20);
+    for (const QString &text : {u"XWZY"_s, longWord.mid(3, 70), longWord, QString(u"key: "_s + longWord + u", do"_s)}) {
+        QTest::addRow("long word: %d characters", int(text.size()))
+            << QList<F::EmailSearchField>{F::Body} << text << QStringList{u"Long word"_s};
+    }
+    QTest::newRow("long word and more") << QList<F::EmailSearchField>{F::Body} << longWord + u"z"_s << QStringList();
 }
 
 void TestCorvelMail::search()
@@ -542,6 +626,8 @@ void TestCorvelMail::indexStaysConsistent()
     // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
     // changed subject.
     QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
+    // Whole words too: "changed" came with the changed mail, "bob" with its sender.
+    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s}), QString());
     QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
@@ -586,6 +672,8 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      u"DROP TABLE contact_summaries"_s,
                      u"DROP INDEX items_uid"_s,
                      u"ALTER TABLE items DROP COLUMN uid"_s,
+                     u"DROP TABLE mail_words"_s,
+                     u"DROP TABLE mail_word_items"_s,
                      u"PRAGMA user_version = 1"_s,
                  }),
                  QString());
@@ -600,6 +688,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     QCOMPARE(upgraded.value(u"SELECT count(*) FROM sqlite_master WHERE name IN ('mail_text', 'mail_body')"_s).toInt(),
              0);
     QCOMPARE(upgraded.checkIndex({u"qu"_s, u"or"_s, u"ag"_s, u"ür"_s}), QString());
+    QCOMPARE(upgraded.checkWords({u"quarterly"_s, u"tomorrow"_s, u"jürgen"_s}), QString());
 }
 
 void TestCorvelMail::simplyFoldedTextIsRefolded()
@@ -621,11 +710,12 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
                              {u"grüße aus köln"_s.toUtf8(), u"grüsse aus köln"_s.toUtf8()}),
                  QString());
         QCOMPARE(second.value(u"SELECT changes()"_s).toInt(), 1);
-        QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
-                             u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
-                             u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
-                             u"PRAGMA user_version = 2"_s}),
-                 QString());
+        QCOMPARE(
+            second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
+                        u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+                        u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s, u"DROP TABLE mail_words"_s,
+                        u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 2"_s}),
+            QString());
     }
 
     Corvel::Store::setDatabasePath(old);
@@ -637,6 +727,34 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
     QCOMPARE(upgraded.checkIndex({u"ss"_s, u"üs"_s, u"se"_s, u"qu"_s}), QString());
+    QCOMPARE(upgraded.checkWords({u"grüsse"_s, u"köln"_s}), QString());
+}
+
+void TestCorvelMail::wordListIsFilledOnUpgrade()
+{
+    fillMails();
+    Corvel::Store::waitForIdle();
+    // A copy of the store as the fifth layout kept it: no list of words.
+    const QString old = mDir->filePath(u"fifth.sqlite"_s);
+    {
+        RawStore current(mDir->filePath(u"store.sqlite"_s));
+        QCOMPARE(current.run({u"VACUUM INTO '%1'"_s.arg(old)}), QString());
+    }
+    {
+        RawStore fifth(old);
+        QCOMPARE(fifth.run({u"DROP TABLE mail_words"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 5"_s}),
+                 QString());
+    }
+    Corvel::Store::setDatabasePath(old);
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"uarterl"_s)),
+             (QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s}));
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"xwzy"_s)), QStringList{u"Long word"_s});
+    Corvel::Store::waitForIdle();
+    RawStore upgraded(old);
+    QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
+    QCOMPARE(upgraded.checkWords({u"quarterly"_s, u"tomorrow"_s, u"grüsse"_s, u"σοφία"_s, u"example"_s}), QString());
+    // The long word is not listed.
+    QCOMPARE(upgraded.value(u"SELECT count(*) FROM mail_words WHERE length(word) > 64"_s).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCorvelMail)

@@ -1,0 +1,390 @@
+#include "corvelmailwords_p.h"
+
+#include "corvelsqlitesearch_p.h"
+#include "corvelstoresession_p.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace Corvel
+{
+namespace
+{
+// The lists the process keeps, by file: the path and, since a store may be replaced by
+// another file of the same name (a recovery), the file's identity.
+struct Kept
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const MailWordList>> lists;
+};
+
+Kept &keptLists()
+{
+    static Kept sKept;
+    return sKept;
+}
+
+QString fileKey(const QString &path)
+{
+    return storeFileIdentity(path) + u':' + path;
+}
+
+void appendNumber(QByteArray &bytes, quint64 value)
+{
+    while (value >= 0x80) {
+        bytes.append(char(0x80 | (value & 0x7f)));
+        value >>= 7;
+    }
+    bytes.append(char(value));
+}
+} // namespace
+
+QByteArrayView MailWordList::wordAt(qsizetype index) const
+{
+    const char *start = mText.constData() + mStarts[size_t(index)];
+    const void *stop = memchr(start, '\n', size_t(mText.constEnd() - start));
+    return QByteArrayView(start, static_cast<const char *>(stop) - start);
+}
+
+qint64 MailWordList::idOf(QByteArrayView word) const
+{
+    if (word == QByteArrayView(LongWordMarker)) {
+        return mLongWordId;
+    }
+    if (mSlots.empty()) {
+        return 0;
+    }
+    const size_t mask = mSlots.size() - 1;
+    for (size_t at = size_t(qHash(word)) & mask; mSlots[at] != 0; at = (at + 1) & mask) {
+        if (wordAt(mSlots[at] - 1) == word) {
+            return mIds[mSlots[at] - 1];
+        }
+    }
+    return 0;
+}
+
+bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const
+{
+    ids.clear();
+    if (part.isEmpty()) {
+        return qsizetype(mIds.size()) <= most;
+    }
+    if (part.contains('\n')) {
+        return true;
+    }
+    const char *const text = mText.constData();
+    const char *const end = text + mText.size();
+    for (const char *at = text; at < end;) {
+        const void *hit = memmem(at, size_t(end - at), part.data(), size_t(part.size()));
+        if (!hit) {
+            break;
+        }
+        const auto offset = quint32(static_cast<const char *>(hit) - text);
+        // The word the match lies in: the last one that starts at or before it.
+        const auto word = std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin() - 1;
+        if (ids.size() == most) {
+            return false;
+        }
+        ids.append(mIds[size_t(word)]);
+        at = text + mStarts[size_t(word)] + wordAt(word).size() + 1;
+    }
+    return true;
+}
+
+void MailWordList::append(QByteArrayView word, qint64 id)
+{
+    mStarts.push_back(quint32(mText.size()));
+    mIds.push_back(id);
+    mText.append(word.data(), word.size());
+    mText.append('\n');
+}
+
+void MailWordList::buildSlots()
+{
+    size_t size = 64;
+    while (size < mIds.size() * 2) {
+        size *= 2;
+    }
+    mSlots.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t index = 0; index < mIds.size(); ++index) {
+        size_t at = size_t(qHash(wordAt(qsizetype(index)))) & mask;
+        while (mSlots[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        mSlots[at] = quint32(index + 1);
+    }
+}
+
+std::shared_ptr<const MailWordList> MailWordList::kept(StoreSession &session)
+{
+    Kept &all = keptLists();
+    const QString key = fileKey(session.path());
+    QMutexLocker lock(&all.mutex);
+    return all.lists.value(key);
+}
+
+std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session, StoreOutcome &out)
+{
+    const QString key = fileKey(session.path());
+    std::shared_ptr<const MailWordList> base;
+    {
+        Kept &all = keptLists();
+        QMutexLocker lock(&all.mutex);
+        base = all.lists.value(key);
+    }
+    // Words are only ever added, with growing ids: a list whose last word is still the
+    // table's word of that id needs the words after it; any other list is read anew.
+    QSqlQuery last;
+    if (!session.prepare(last, u"SELECT max(id) FROM mail_words"_s, out) || !session.exec(last, out)) {
+        return nullptr;
+    }
+    const qint64 lastId = last.next() ? last.value(0).toLongLong() : 0;
+    last.finish();
+    if (base && base->mLastId > 0) {
+        QSqlQuery same;
+        if (!session.prepare(same, u"SELECT word FROM mail_words WHERE id = ?"_s, out)) {
+            return nullptr;
+        }
+        same.addBindValue(base->mLastId);
+        if (!session.exec(same, out)) {
+            return nullptr;
+        }
+        if (!same.next() || same.value(0).toByteArray() != base->mLastWord) {
+            base.reset();
+        }
+    }
+    if (base && base->mLastId > lastId) {
+        base.reset();
+    }
+    if (base && base->mLastId == lastId) {
+        return base;
+    }
+    auto list = base ? std::make_shared<MailWordList>(*base) : std::make_shared<MailWordList>();
+    QSqlQuery rows;
+    if (!session.prepare(rows, u"SELECT id, word FROM mail_words WHERE id > ? ORDER BY id"_s, out)) {
+        return nullptr;
+    }
+    rows.addBindValue(list->mLastId);
+    if (!session.exec(rows, out)) {
+        return nullptr;
+    }
+    while (rows.next()) {
+        const qint64 id = rows.value(0).toLongLong();
+        const QByteArray word = rows.value(1).toByteArray();
+        if (word == QByteArrayView(LongWordMarker)) {
+            list->mLongWordId = id;
+        } else if (!word.isEmpty() && !word.contains('\n') && word.size() <= MaxIndexedWordBytes) {
+            // (A row the store could not have written, another program's, is left out.)
+            list->append(word, id);
+        }
+        list->mLastId = id;
+        list->mLastWord = word;
+    }
+    rows.finish();
+    list->buildSlots();
+    if (!session.inTransaction()) {
+        Kept &all = keptLists();
+        QMutexLocker lock(&all.mutex);
+        all.lists.insert(key, list);
+    }
+    return list;
+}
+
+QByteArray listedWords(const QList<QByteArrayView> &texts)
+{
+    QByteArray words;
+    QSet<QByteArrayView> seen;
+    bool longWord = false;
+    for (const QByteArrayView text : texts) {
+        forEachWord(text, [&](qsizetype offset, qsizetype length) {
+            const QByteArrayView word = text.sliced(offset, length);
+            if (length > MaxIndexedWordBytes) {
+                longWord = true;
+                return;
+            }
+            if (seen.contains(word)) {
+                return;
+            }
+            seen.insert(word);
+            words.append(word.data(), word.size());
+            words.append('\n');
+        });
+    }
+    if (longWord) {
+        words.append(LongWordMarker);
+        words.append('\n');
+    }
+    return words;
+}
+
+QByteArrayView MailWordItems::wordAt(quint32 index) const
+{
+    return QByteArrayView(mWords.constData() + mStarts[index], mStarts[index + 1] - mStarts[index]);
+}
+
+void MailWordItems::grow()
+{
+    std::vector<std::pair<quint32, quint32>> slots(std::max<size_t>(1024, mSlots.size() * 2));
+    const size_t mask = slots.size() - 1;
+    for (const auto &slot : mSlots) {
+        if (slot.second != 0) {
+            size_t at = slot.first & mask;
+            while (slots[at].second != 0) {
+                at = (at + 1) & mask;
+            }
+            slots[at] = slot;
+        }
+    }
+    mSlots.swap(slots);
+}
+
+void MailWordItems::add(Item::Id item, const QByteArray &words)
+{
+    for (qsizetype at = 0; at < words.size();) {
+        const qsizetype stop = words.indexOf('\n', at);
+        const QByteArrayView word(words.constData() + at, stop - at);
+        at = stop + 1;
+        if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
+            grow();
+        }
+        const auto hash = quint32(qHash(word));
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = hash & mask;
+        while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
+            slot = (slot + 1) & mask;
+        }
+        if (mSlots[slot].second == 0) {
+            mWords.append(word.data(), word.size());
+            mStarts.push_back(quint32(mWords.size()));
+            mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
+        }
+        mPairs.emplace_back(mSlots[slot].second - 1, item);
+    }
+}
+
+bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
+{
+    const size_t wordCount = mStarts.size() - 1;
+    if (wordCount == 0) {
+        return true;
+    }
+    // A large write reads the whole list once; a small one asks for its few words.
+    std::shared_ptr<const MailWordList> known = MailWordList::kept(session);
+    if (!known && wordCount > 2000) {
+        known = MailWordList::current(session, out);
+        if (!known) {
+            return false;
+        }
+    }
+    QSqlQuery find;
+    QSqlQuery insertWord;
+    QSqlQuery insertItems;
+    if (!session.prepare(find, u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
+        !session.prepare(insertWord, u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
+        !session.prepare(insertItems, u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out)) {
+        return false;
+    }
+    // The mails by word, each word's in the order they came (a counting sort).
+    std::vector<quint32> first(wordCount + 1, 0);
+    for (const auto &pair : mPairs) {
+        ++first[pair.first + 1];
+    }
+    for (size_t word = 0; word < wordCount; ++word) {
+        first[word + 1] += first[word];
+    }
+    std::vector<qint64> items(mPairs.size());
+    {
+        std::vector<quint32> next(first.begin(), first.end() - 1);
+        for (const auto &pair : mPairs) {
+            items[next[pair.first]++] = pair.second;
+        }
+    }
+    QByteArray encoded;
+    for (size_t word = 0; word < wordCount; ++word) {
+        const QByteArray text = wordAt(quint32(word)).toByteArray();
+        qint64 id = known ? known->idOf(text) : 0;
+        if (id == 0) {
+            find.bindValue(0, text);
+            if (!session.exec(find, out)) {
+                return false;
+            }
+            id = find.next() ? find.value(0).toLongLong() : 0;
+            find.finish();
+        }
+        if (id == 0) {
+            insertWord.bindValue(0, text);
+            if (!session.exec(insertWord, out)) {
+                return false;
+            }
+            id = insertWord.lastInsertId().toLongLong();
+        }
+        const auto begin = items.begin() + first[word];
+        const auto end = items.begin() + first[word + 1];
+        std::sort(begin, end);
+        encoded.clear();
+        qint64 previous = 0;
+        for (auto it = begin; it != end; ++it) {
+            if (*it != previous) {
+                appendNumber(encoded, quint64(*it - previous));
+                previous = *it;
+            }
+        }
+        insertItems.bindValue(0, id);
+        insertItems.bindValue(1, encoded);
+        if (!session.exec(insertItems, out)) {
+            return false;
+        }
+    }
+    mWords.clear();
+    mStarts.assign(1, 0);
+    mSlots.clear();
+    mPairs.clear();
+    return true;
+}
+
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out)
+{
+    items.clear();
+    QSqlQuery rows;
+    if (!session.prepare(rows, u"SELECT items FROM mail_word_items WHERE word_id = ?"_s, out)) {
+        return false;
+    }
+    for (const qint64 word : words) {
+        rows.bindValue(0, word);
+        if (!session.exec(rows, out)) {
+            return false;
+        }
+        while (rows.next()) {
+            const QByteArray bytes = rows.value(0).toByteArray();
+            qint64 item = 0;
+            quint64 value = 0;
+            int shift = 0;
+            for (const char c : bytes) {
+                value |= quint64(quint8(c) & 0x7f) << shift;
+                shift += 7;
+                if (!(quint8(c) & 0x80)) {
+                    item += qint64(value);
+                    items.push_back(item);
+                    value = 0;
+                    shift = 0;
+                } else if (shift > 63) {
+                    // Not a row the store wrote: what it holds cannot be trusted to be complete.
+                    break;
+                }
+            }
+        }
+        rows.finish();
+    }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return true;
+}
+} // namespace Corvel

@@ -1,0 +1,96 @@
+#pragma once
+
+// Internal to the store library: the words of the mail text and the mails that hold them.
+
+#include "corvelitem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace Corvel
+{
+class StoreSession;
+struct StoreOutcome;
+
+// Every word (forEachWord) of at most MaxIndexedWordBytes bytes that a stored mail's folded
+// text holds or held, with its id: the table mail_words, read into memory. It may hold words
+// of mails that went, never lacks a word of a stored one, so that a text that no listed word
+// holds is in no mail but those with a word too long to list. A list is never changed once
+// built.
+class MailWordList
+{
+public:
+    // The id of a listed word; 0 when it is not listed.
+    qint64 idOf(QByteArrayView word) const;
+    // The ids of the listed words that hold `part`; false when more than `most` do (then
+    // `ids` is incomplete).
+    bool wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const;
+    // The id under which mails with a word too long to list are kept; 0 when there are none.
+    qint64 longWordId() const { return mLongWordId; }
+
+    // The list brought up to date with the table (null when reading fails, with out set).
+    // Outside a write transaction the process keeps the new list for the next caller on the
+    // same file; inside one it may have read words that a roll-back takes away again, so it
+    // is the caller's alone.
+    static std::shared_ptr<const MailWordList> current(StoreSession &session, StoreOutcome &out);
+    // The list the process keeps for the session's file without asking the table: maybe
+    // behind it, maybe null.
+    static std::shared_ptr<const MailWordList> kept(StoreSession &session);
+
+private:
+    void append(QByteArrayView word, qint64 id);
+    void buildSlots();
+    QByteArrayView wordAt(qsizetype index) const;
+
+    // "\nword\nword\n": one search over all of it finds every word that holds a part.
+    QByteArray mText = QByteArray(1, '\n');
+    // Per word, in the order of the list: where it starts in mText, and its id.
+    std::vector<quint32> mStarts;
+    std::vector<qint64> mIds;
+    // Open addressing over the words: the index of each word plus one, 0 for a free slot.
+    std::vector<quint32> mSlots;
+    qint64 mLongWordId = 0;
+    qint64 mLastId = 0;
+    QByteArray mLastWord;
+};
+
+// The words of a mail's folded texts for the word list: each distinct listed word followed by
+// '\n', and LongWordMarker once when the texts hold a word too long to list.
+QByteArray listedWords(const QList<QByteArrayView> &texts);
+
+// The mails of each word, gathered over a write and written as one row per word: a row
+// (mail_word_items) holds the ids of the mails in order, each as its distance from the one
+// before it in a variable-length number. Rows of mails that went or changed stay; ids are
+// never given out again, and every candidate is checked against its text.
+class MailWordItems
+{
+public:
+    void add(Item::Id item, const QByteArray &words);
+    bool isEmpty() const { return mPairs.empty(); }
+    qsizetype idCount() const { return qsizetype(mPairs.size()); }
+    // Writes the rows, listing new words, and starts over.
+    bool write(StoreSession &session, StoreOutcome &out);
+
+private:
+    QByteArrayView wordAt(quint32 index) const;
+    void grow();
+
+    // The distinct words so far, one after the other, and where each starts (one more: the
+    // end); an open-addressing table over them (hash, index plus one); and each (word, mail)
+    // in the order they came, sorted by word only when written. An import adds a few hundred
+    // words per mail: this keeps each to one probe of a small table and one append.
+    QByteArray mWords;
+    std::vector<quint32> mStarts{0};
+    std::vector<std::pair<quint32, quint32>> mSlots;
+    std::vector<std::pair<quint32, qint64>> mPairs;
+};
+
+// The ids of the mails listed under any of the words, in ascending order.
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out);
+} // namespace Corvel
