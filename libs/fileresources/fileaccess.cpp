@@ -20,6 +20,12 @@ namespace FileResources::FileAccess
 {
 namespace
 {
+// The texts of this library, in the program's catalogue.
+struct Text
+{
+    Q_DECLARE_TR_FUNCTIONS(FileResources)
+};
+
 QByteArray encoded(const QString &folder, const QString &name)
 {
     return QFile::encodeName(folder + u'/' + name);
@@ -104,7 +110,7 @@ Corvel::WriteBackResult checkUnchanged(const QString &folder, const Corvel::File
     const std::optional<Corvel::FileState> now = stat(folder, recorded.name);
     if (!now) {
         return Corvel::WriteBackResult::conflict(
-            QCoreApplication::translate("FileResources", "The file %1 was removed by another program since it was read")
+            Text::tr("The file %1 was removed by another program since it was read")
                 .arg(folder + u'/' + recorded.name));
     }
     if (now->size == recorded.size && now->mtimeNs == recorded.mtimeNs) {
@@ -135,7 +141,7 @@ bool writeAtomically(const QString &folder, const QString &name, const QByteArra
     const QByteArray target = encoded(folder, name);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     auto fail = [&](int error) {
-        errorText = QCoreApplication::translate("FileResources", "Cannot write %1: %2")
+        errorText = Text::tr("Cannot write %1: %2")
                         .arg(folder + u'/' + name, systemError(error));
         return false;
     };
@@ -201,7 +207,7 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
         if (exists) {
             *exists = error == EEXIST;
         }
-        errorText = QCoreApplication::translate("FileResources", "Cannot move %1 to %2: %3")
+        errorText = Text::tr("Cannot move %1 to %2: %3")
                         .arg(fromFolder + u'/' + name, toFolder, systemError(error));
         return false;
     }
@@ -213,7 +219,7 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
 bool removeFile(const QString &folder, const QString &name, QString &errorText)
 {
     if (::unlink(encoded(folder, name).constData()) != 0 && errno != ENOENT) {
-        errorText = QCoreApplication::translate("FileResources", "Cannot remove %1: %2")
+        errorText = Text::tr("Cannot remove %1: %2")
                         .arg(folder + u'/' + name, systemError(errno));
         return false;
     }

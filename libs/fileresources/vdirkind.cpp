@@ -20,10 +20,11 @@ namespace FileResources
 {
 namespace
 {
-QString tr(const char *text)
+// The texts of this library, in the program's catalogue.
+struct Text
 {
-    return QCoreApplication::translate("FileResources", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(FileResources)
+};
 
 Corvel::Collection::Rights itemRights(bool readOnly)
 {
@@ -77,7 +78,7 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                Text::tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
         }
         return writeNew(target.folderPath(), uid, bytes, written);
     }
@@ -98,7 +99,7 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                Text::tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
         }
         QString error;
         if (!FileAccess::writeAtomically(target.folderPath(), recorded.name, bytes, true, written, error)) {
@@ -158,7 +159,7 @@ private:
                                      Corvel::FileState &written) const
     {
         if (!QFileInfo(folder).isDir()) {
-            return Corvel::WriteBackResult::failed(tr("The folder %1 does not exist").arg(folder));
+            return Corvel::WriteBackResult::failed(Text::tr("The folder %1 does not exist").arg(folder));
         }
         QString name = FileAccess::fileNameFor(uid, mKind->suffix());
         QString error;
@@ -233,12 +234,12 @@ QStringList VdirKind::itemFiles(const QString &rootPath, const QString &folderPa
             continue;
         }
         if (entry.isSymLink() && !inside(canonicalRoot, entry.canonicalFilePath())) {
-            problems.append(tr("%1: a link to a file outside the folder, not followed").arg(name));
+            problems.append(Text::tr("%1: a link to a file outside the folder, not followed").arg(name));
             continue;
         }
         // A name that is no valid UTF-8 cannot be opened again by its decoded form.
         if (!QFileInfo::exists(entry.absoluteFilePath())) {
-            problems.append(tr("%1: the file name is not valid UTF-8").arg(name));
+            problems.append(Text::tr("%1: the file name is not valid UTF-8").arg(name));
             continue;
         }
         result.append(name);
@@ -265,7 +266,7 @@ QString VdirContactsKind::identifier() const
 
 QString VdirContactsKind::typeName() const
 {
-    return tr("vCard folder");
+    return Text::tr("vCard folder");
 }
 
 QStringList VdirContactsKind::itemMimeTypes() const
@@ -279,12 +280,12 @@ ReadResult VdirContactsKind::read(const QString &name, const QByteArray &bytes) 
     // vCard 2.1 names its character set per value; later versions are UTF-8 throughout.
     const bool version21 = bytes.left(4096).toUpper().contains("VERSION:2.1");
     if (!version21 && !FileAccess::isUtf8(bytes)) {
-        result.problem = tr("%1: not UTF-8 text").arg(name);
+        result.problem = Text::tr("%1: not UTF-8 text").arg(name);
         return result;
     }
     const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(bytes);
     if (cards.isEmpty()) {
-        result.problem = tr("%1: no vCard").arg(name);
+        result.problem = Text::tr("%1: no vCard").arg(name);
         return result;
     }
     result.item = Corvel::Item(Contacts::Addressee::mimeType());
@@ -323,7 +324,7 @@ QString VdirCalendarKind::identifier() const
 
 QString VdirCalendarKind::typeName() const
 {
-    return tr("iCalendar folder");
+    return Text::tr("iCalendar folder");
 }
 
 QStringList VdirCalendarKind::itemMimeTypes() const
@@ -335,13 +336,13 @@ ReadResult VdirCalendarKind::read(const QString &name, const QByteArray &bytes) 
 {
     ReadResult result;
     if (!FileAccess::isUtf8(bytes)) {
-        result.problem = tr("%1: not UTF-8 text").arg(name);
+        result.problem = Text::tr("%1: not UTF-8 text").arg(name);
         return result;
     }
     QString error;
     const Calendar::Incidence incidence = Calendar::Incidence::fromPayload(bytes, &error);
     if (incidence.isNull()) {
-        result.problem = tr("%1: %2").arg(name, error);
+        result.problem = Text::tr("%1: %2").arg(name, error);
         return result;
     }
     result.item = Corvel::Item(QString(incidence.mimeType()));
