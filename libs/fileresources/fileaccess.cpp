@@ -141,8 +141,7 @@ bool writeAtomically(const QString &folder, const QString &name, const QByteArra
     const QByteArray target = encoded(folder, name);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     auto fail = [&](int error) {
-        errorText = Text::tr("Cannot write %1: %2")
-                        .arg(folder + u'/' + name, systemError(error));
+        errorText = Text::tr("Cannot write %1: %2").arg(folder + u'/' + name, systemError(error));
         return false;
     };
     if (fd < 0) {
@@ -207,8 +206,7 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
         if (exists) {
             *exists = error == EEXIST;
         }
-        errorText = Text::tr("Cannot move %1 to %2: %3")
-                        .arg(fromFolder + u'/' + name, toFolder, systemError(error));
+        errorText = Text::tr("Cannot move %1 to %2: %3").arg(fromFolder + u'/' + name, toFolder, systemError(error));
         return false;
     }
     syncFolder(toFolder);
@@ -219,8 +217,7 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
 bool removeFile(const QString &folder, const QString &name, QString &errorText)
 {
     if (::unlink(encoded(folder, name).constData()) != 0 && errno != ENOENT) {
-        errorText = Text::tr("Cannot remove %1: %2")
-                        .arg(folder + u'/' + name, systemError(errno));
+        errorText = Text::tr("Cannot remove %1: %2").arg(folder + u'/' + name, systemError(errno));
         return false;
     }
     syncFolder(folder);

@@ -96,11 +96,9 @@ QString ResourceScanner::problemsMessage(const QStringList &problems)
         return {};
     }
     QStringList named = problems.mid(0, NamedProblems);
-    QString text = Text::tr("%n problem(s): ", nullptr, int(problems.size())) +
-        named.join(u"; "_s);
+    QString text = Text::tr("%n problem(s): ", nullptr, int(problems.size())) + named.join(u"; "_s);
     if (problems.size() > NamedProblems) {
-        text += Text::tr("; and %n more", nullptr,
-                                            int(problems.size() - NamedProblems));
+        text += Text::tr("; and %n more", nullptr, int(problems.size() - NamedProblems));
     }
     return text;
 }

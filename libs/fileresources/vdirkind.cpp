@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +71,8 @@ public:
     { }
 
     QString kind() const override { return mKindName; }
+
+    void prepareNew(Corvel::Item &item) const override { mKind->addMissingUid(item); }
 
     Corvel::WriteBackResult create(const Corvel::WriteBackTarget &target, const Corvel::Item &item,
                                    Corvel::FileState &written) const override
@@ -315,6 +318,24 @@ QByteArray VdirContactsKind::fileBytes(const Corvel::Item &item, QString &uid) c
     return item.payloadData();
 }
 
+void VdirContactsKind::addMissingUid(Corvel::Item &item) const
+{
+    const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(item.payloadData());
+    if (cards.isEmpty() || !cards.constFirst().uid().isEmpty()) {
+        return;
+    }
+    // A line of its own after VERSION: the rest of the card stays as it was written.
+    QByteArray bytes = item.payloadData();
+    const QByteArray newline = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const qsizetype version = bytes.indexOf("\nVERSION:");
+    const qsizetype lineEnd = bytes.indexOf('\n', version < 0 ? bytes.indexOf('\n') : version + 1);
+    if (lineEnd < 0) {
+        return;
+    }
+    bytes.insert(lineEnd + 1, "UID:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + newline);
+    item.setPayloadData(bytes);
+}
+
 // --- iCalendar -------------------------------------------------------------------------------
 
 QString VdirCalendarKind::identifier() const
@@ -370,5 +391,15 @@ QByteArray VdirCalendarKind::fileBytes(const Corvel::Item &item, QString &uid) c
     uid = incidence.uid();
     // Written again by the calendar model: every zone in use gets its VTIMEZONE.
     return incidence.toPayload();
+}
+
+void VdirCalendarKind::addMissingUid(Corvel::Item &item) const
+{
+    Calendar::Incidence incidence = Calendar::Incidence::fromPayload(item.payloadData());
+    if (incidence.isNull() || !incidence.uid().isEmpty()) {
+        return;
+    }
+    incidence.setUid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    item.setPayloadData(incidence.toPayload());
 }
 } // namespace FileResources

@@ -138,10 +138,9 @@ describe('vdir resources', { skip, timeout }, () => {
         assert.equal(files.length, 1);
         const ics = readFileSync(join(folder, files[0]), 'utf8');
         assert.match(ics, /SUMMARY:Dentist/);
-        // Another program needs the zone's definition beside a zoned time.
-        if (/TZID=/.test(ics)) {
-            assert.match(ics, /BEGIN:VTIMEZONE/);
-        }
+        // A time of the server's zone, with the zone's definition beside it for other programs.
+        assert.match(ics, /DTSTART;TZID=[^:]*Europe\/Berlin[^:]*:20260310T093000/);
+        assert.match(ics, /BEGIN:VTIMEZONE/);
 
         if (!have('khal')) {
             t.diagnostic('khal not installed: its part is left out');

@@ -58,9 +58,8 @@ QStringList snapshot(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        entries.append(u"%1 %2 %3"_s.arg(info.filePath())
-                           .arg(info.size())
-                           .arg(info.lastModified().toMSecsSinceEpoch()));
+        entries.append(
+            u"%1 %2 %3"_s.arg(info.filePath()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch()));
     }
     entries.sort();
     return entries;
@@ -285,6 +284,19 @@ private Q_SLOTS:
 
         QCOMPARE(runJob(new Corvel::ItemDeleteJob(created)).error, 0);
         QVERIFY(QDir(folder() + u"/two"_s).entryList({u"*.vcf"_s}, QDir::Files).isEmpty());
+        // A card without a UID gets one, in the file and in the store alike: other programs
+        // skip cards without.
+        Corvel::Item anonymous(Contacts::Addressee::mimeType());
+        anonymous.setPayloadData("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anon\r\nEND:VCARD\r\n");
+        const Corvel::Item stored = createItems({anonymous}, two, &outcome).value(0);
+        QCOMPARE(outcome.error, 0);
+        files = QDir(folder() + u"/two"_s).entryList({u"*.vcf"_s}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString uid = fetchItems({stored.id()}).value(0).payload<Contacts::Addressee>().uid();
+        QVERIFY(!uid.isEmpty());
+        QCOMPARE(files.constFirst(), uid + u".vcf"_s);
+        QVERIFY(fileBytes(folder() + u"/two/"_s + files.constFirst())
+                    .contains(QByteArray("UID:" + uid.toUtf8() + "\r\nFN:Anon")));
     }
 
     // A file that another program changed since the store read it is left alone.
