@@ -20,12 +20,6 @@ namespace FileResources::FileAccess
 {
 namespace
 {
-// The texts of this library, in the program's catalogue.
-struct Text
-{
-    Q_DECLARE_TR_FUNCTIONS(FileResources)
-};
-
 QByteArray encoded(const QString &folder, const QString &name)
 {
     return QFile::encodeName(folder + u'/' + name);
@@ -110,7 +104,7 @@ Corvel::WriteBackResult checkUnchanged(const QString &folder, const Corvel::File
     const std::optional<Corvel::FileState> now = stat(folder, recorded.name);
     if (!now) {
         return Corvel::WriteBackResult::conflict(
-            Text::tr("The file %1 was removed by another program since it was read")
+            QCoreApplication::translate("FileResources", "The file %1 was removed by another program since it was read")
                 .arg(folder + u'/' + recorded.name));
     }
     if (now->size == recorded.size && now->mtimeNs == recorded.mtimeNs) {
@@ -141,7 +135,8 @@ bool writeAtomically(const QString &folder, const QString &name, const QByteArra
     const QByteArray target = encoded(folder, name);
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     auto fail = [&](int error) {
-        errorText = Text::tr("Cannot write %1: %2").arg(folder + u'/' + name, systemError(error));
+        errorText = QCoreApplication::translate("FileResources", "Cannot write %1: %2")
+                        .arg(folder + u'/' + name, systemError(error));
         return false;
     };
     if (fd < 0) {
@@ -206,7 +201,8 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
         if (exists) {
             *exists = error == EEXIST;
         }
-        errorText = Text::tr("Cannot move %1 to %2: %3").arg(fromFolder + u'/' + name, toFolder, systemError(error));
+        errorText = QCoreApplication::translate("FileResources", "Cannot move %1 to %2: %3")
+                        .arg(fromFolder + u'/' + name, toFolder, systemError(error));
         return false;
     }
     syncFolder(toFolder);
@@ -217,7 +213,8 @@ bool moveFile(const QString &fromFolder, const QString &name, const QString &toF
 bool removeFile(const QString &folder, const QString &name, QString &errorText)
 {
     if (::unlink(encoded(folder, name).constData()) != 0 && errno != ENOENT) {
-        errorText = Text::tr("Cannot remove %1: %2").arg(folder + u'/' + name, systemError(errno));
+        errorText = QCoreApplication::translate("FileResources", "Cannot remove %1: %2")
+                        .arg(folder + u'/' + name, systemError(errno));
         return false;
     }
     syncFolder(folder);

@@ -21,12 +21,6 @@ namespace FileResources
 {
 namespace
 {
-// The texts of this library, in the program's catalogue.
-struct Text
-{
-    Q_DECLARE_TR_FUNCTIONS(FileResources)
-};
-
 Corvel::Collection::Rights itemRights(bool readOnly)
 {
     using Right = Corvel::Collection::Right;
@@ -81,7 +75,8 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                Text::tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                QCoreApplication::translate("FileResources", "The item holds nothing a %1 file could keep")
+                    .arg(mKind->suffix()));
         }
         return writeNew(target.folderPath(), uid, bytes, written);
     }
@@ -102,7 +97,8 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                Text::tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                QCoreApplication::translate("FileResources", "The item holds nothing a %1 file could keep")
+                    .arg(mKind->suffix()));
         }
         QString error;
         if (!FileAccess::writeAtomically(target.folderPath(), recorded.name, bytes, true, written, error)) {
@@ -162,7 +158,8 @@ private:
                                      Corvel::FileState &written) const
     {
         if (!QFileInfo(folder).isDir()) {
-            return Corvel::WriteBackResult::failed(Text::tr("The folder %1 does not exist").arg(folder));
+            return Corvel::WriteBackResult::failed(
+                QCoreApplication::translate("FileResources", "The folder %1 does not exist").arg(folder));
         }
         QString name = FileAccess::fileNameFor(uid, mKind->suffix());
         QString error;
@@ -237,12 +234,15 @@ QStringList VdirKind::itemFiles(const QString &rootPath, const QString &folderPa
             continue;
         }
         if (entry.isSymLink() && !inside(canonicalRoot, entry.canonicalFilePath())) {
-            problems.append(Text::tr("%1: a link to a file outside the folder, not followed").arg(name));
+            problems.append(
+                QCoreApplication::translate("FileResources", "%1: a link to a file outside the folder, not followed")
+                    .arg(name));
             continue;
         }
         // A name that is no valid UTF-8 cannot be opened again by its decoded form.
         if (!QFileInfo::exists(entry.absoluteFilePath())) {
-            problems.append(Text::tr("%1: the file name is not valid UTF-8").arg(name));
+            problems.append(
+                QCoreApplication::translate("FileResources", "%1: the file name is not valid UTF-8").arg(name));
             continue;
         }
         result.append(name);
@@ -269,7 +269,7 @@ QString VdirContactsKind::identifier() const
 
 QString VdirContactsKind::typeName() const
 {
-    return Text::tr("vCard folder");
+    return QCoreApplication::translate("FileResources", "vCard folder");
 }
 
 QStringList VdirContactsKind::itemMimeTypes() const
@@ -283,12 +283,12 @@ ReadResult VdirContactsKind::read(const QString &name, const QByteArray &bytes) 
     // vCard 2.1 names its character set per value; later versions are UTF-8 throughout.
     const bool version21 = bytes.left(4096).toUpper().contains("VERSION:2.1");
     if (!version21 && !FileAccess::isUtf8(bytes)) {
-        result.problem = Text::tr("%1: not UTF-8 text").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: not UTF-8 text").arg(name);
         return result;
     }
     const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(bytes);
     if (cards.isEmpty()) {
-        result.problem = Text::tr("%1: no vCard").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: no vCard").arg(name);
         return result;
     }
     result.item = Corvel::Item(Contacts::Addressee::mimeType());
@@ -345,7 +345,7 @@ QString VdirCalendarKind::identifier() const
 
 QString VdirCalendarKind::typeName() const
 {
-    return Text::tr("iCalendar folder");
+    return QCoreApplication::translate("FileResources", "iCalendar folder");
 }
 
 QStringList VdirCalendarKind::itemMimeTypes() const
@@ -357,13 +357,13 @@ ReadResult VdirCalendarKind::read(const QString &name, const QByteArray &bytes) 
 {
     ReadResult result;
     if (!FileAccess::isUtf8(bytes)) {
-        result.problem = Text::tr("%1: not UTF-8 text").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: not UTF-8 text").arg(name);
         return result;
     }
     QString error;
     const Calendar::Incidence incidence = Calendar::Incidence::fromPayload(bytes, &error);
     if (incidence.isNull()) {
-        result.problem = Text::tr("%1: %2").arg(name, error);
+        result.problem = QCoreApplication::translate("FileResources", "%1: %2").arg(name, error);
         return result;
     }
     result.item = Corvel::Item(QString(incidence.mimeType()));
