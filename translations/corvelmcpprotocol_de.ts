@@ -864,8 +864,8 @@
         <translation>Das Element enthält nichts, was eine %1-Datei aufnehmen könnte</translation>
     </message>
     <message>
-        <source>%1: a link to a file outside the folder, not followed</source>
-        <translation>%1: ein Verweis auf eine Datei außerhalb des Ordners, nicht verfolgt</translation>
+        <source>%1: a link to a file outside the folder or to none, not followed</source>
+        <translation>%1: ein Verweis auf eine Datei außerhalb des Ordners oder auf keine, nicht verfolgt</translation>
     </message>
     <message>
         <source>%1: the file name is not valid UTF-8</source>

@@ -233,10 +233,12 @@ QStringList VdirKind::itemFiles(const QString &rootPath, const QString &folderPa
             }
             continue;
         }
-        if (entry.isSymLink() && !inside(canonicalRoot, entry.canonicalFilePath())) {
-            problems.append(
-                QCoreApplication::translate("FileResources", "%1: a link to a file outside the folder, not followed")
-                    .arg(name));
+        // canonicalFilePath() is empty for a link to nothing.
+        if (entry.isSymLink() &&
+            (entry.canonicalFilePath().isEmpty() || !inside(canonicalRoot, entry.canonicalFilePath()))) {
+            problems.append(QCoreApplication::translate(
+                                "FileResources", "%1: a link to a file outside the folder or to none, not followed")
+                                .arg(name));
             continue;
         }
         // A name that is no valid UTF-8 cannot be opened again by its decoded form.

@@ -156,6 +156,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(folder() + u"/.alice.vcf.tmp"_s, card(u"t"_s, u"Temporary"_s)));
         QVERIFY(writeFile(mFiles->filePath(u"outside.vcf"_s), card(u"o"_s, u"Outside"_s)));
         QVERIFY(QFile::link(mFiles->filePath(u"outside.vcf"_s), folder() + u"/link.vcf"_s));
+        QVERIFY(QFile::link(mFiles->filePath(u"nothing.vcf"_s), folder() + u"/dangling.vcf"_s));
         {
             QFile huge(folder() + u"/huge.vcf"_s);
             QVERIFY(huge.open(QIODevice::WriteOnly));
@@ -172,7 +173,7 @@ private Q_SLOTS:
 
         QString message;
         QCOMPARE(statusOf(resource.identifier, &message), Corvel::AgentInstance::Idle);
-        for (const char *named : {"empty.vcf", "latin1.vcf", "twin.vcf", "garbage.vcf", "link.vcf"}) {
+        for (const char *named : {"empty.vcf", "latin1.vcf", "twin.vcf", "garbage.vcf", "link.vcf", "dangling.vcf"}) {
             QVERIFY2(report.problems.join(u'\n').contains(QLatin1StringView(named)), named);
         }
         QVERIFY(report.problems.join(u'\n').contains(u"huge.vcf"_s));
