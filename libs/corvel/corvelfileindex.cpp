@@ -1,14 +1,17 @@
 #include "corvelfileindex.h"
 
 #include "corvelindexer_p.h"
+#include "corvelitemreader_p.h"
 #include "corveljob.h"
 #include "corvelrecorduid_p.h"
+#include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
 #include "corvelsyncrun_p.h"
 
 #include <QDateTime>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,6 +23,12 @@ namespace Corvel
 {
 namespace
 {
+// As the item create job's bulk writes.
+constexpr int BulkCacheKiB = -65536;
+constexpr int DefaultCacheKiB = -2000;
+constexpr int DefaultCheckpointPages = 1000;
+constexpr qsizetype BulkChanges = 256;
+
 bool finish(const StoreOutcome &outcome, QString *errorText)
 {
     if (errorText) {
@@ -354,6 +363,16 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             items.append(change.item);
         }
         IndexExtractor extractor(items);
+        // A scan's batches follow each other: a cache that holds a batch's pages, and the
+        // write-ahead log copied back once at the end (checkpoint()) rather than after
+        // every few batches.
+        StoreOutcome ignored;
+        session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
+        session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
+        const auto restore = qScopeGuard([&] {
+            session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+            session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
+        });
         return runWriteTransaction(session, [&](StoreOutcome &out) {
             QSqlQuery byName;
             QSqlQuery state;
@@ -362,6 +381,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             QSqlQuery oldType;
             QSqlQuery remove;
             QSqlQuery record;
+            QSqlQuery rerecord;
             if (!session.prepare(byName,
                                  u"SELECT f.item_id FROM item_files f JOIN items i ON i.id = f.item_id "
                                  "WHERE f.name = ? AND i.collection_id = ?"_s,
@@ -377,15 +397,24 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                                  "mtime = ?, size = ?, payload = ?, uid = ? WHERE id = ?"_s,
                                  out) ||
                 !session.prepare(oldType, u"SELECT mime_type FROM items WHERE id = ?"_s, out) ||
-                !session.prepare(remove, u"DELETE FROM items WHERE id = ?"_s, out) ||
+                !session.prepare(remove, u"DELETE FROM items WHERE id IN (SELECT value FROM json_each(?))"_s, out) ||
+                // Neither may need to undo part of itself (no REPLACE, no possible conflict): such a
+                // statement opens a savepoint, at which the full-text indexes write out their
+                // pending rows, which made a scan three times slower.
                 !session.prepare(record,
-                                 u"INSERT OR REPLACE INTO item_files (item_id, name, size, mtime, hash) "
+                                 u"INSERT OR IGNORE INTO item_files (item_id, name, size, mtime, hash) "
                                  "VALUES (?, ?, ?, ?, ?)"_s,
+                                 out) ||
+                !session.prepare(rerecord,
+                                 u"UPDATE item_files SET name = ?, size = ?, mtime = ?, hash = ? WHERE item_id = ?"_s,
                                  out)) {
                 return false;
             }
             IndexUpdater index(session);
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            // Removed in one statement: the index rows go with them through triggers, and each
+            // statement with triggers makes the full-text indexes write out their pending rows.
+            QList<qint64> removed;
             auto recordFile = [&](Item::Id id, const FileState &file) {
                 record.bindValue(0, id);
                 record.bindValue(1, file.name);
@@ -393,6 +422,14 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                 record.bindValue(3, file.mtimeNs);
                 record.bindValue(4, file.hash);
                 return session.exec(record, out);
+            };
+            auto rerecordFile = [&](Item::Id id, const FileState &file) {
+                rerecord.bindValue(0, file.name);
+                rerecord.bindValue(1, file.size);
+                rerecord.bindValue(2, file.mtimeNs);
+                rerecord.bindValue(3, file.hash);
+                rerecord.bindValue(4, id);
+                return session.exec(rerecord, out);
             };
             for (qsizetype i = 0; i < changes.size(); ++i) {
                 const FileIndexChange &change = changes[i];
@@ -417,7 +454,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     insert.bindValue(4, now);
                     insert.bindValue(5, item.payloadData().size());
                     insert.bindValue(6, item.payloadData());
-                    insert.bindValue(7, recordUidValue(recordUid(item, rows)));
+                    insert.bindValue(7, recordUidValue(change.uid.isNull() ? recordUid(item, rows) : change.uid));
                     if (!session.exec(insert, out)) {
                         return false;
                     }
@@ -437,10 +474,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     continue;
                 }
                 if (change.kind == FileIndexChange::Kind::Remove) {
-                    remove.bindValue(0, change.id);
-                    if (!session.exec(remove, out)) {
-                        return false;
-                    }
+                    removed.append(change.id);
                     continue;
                 }
                 oldType.bindValue(0, change.id);
@@ -457,16 +491,33 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                 update.bindValue(3, now);
                 update.bindValue(4, item.payloadData().size());
                 update.bindValue(5, item.payloadData());
-                update.bindValue(6, recordUidValue(recordUid(item, rows)));
+                update.bindValue(6, recordUidValue(change.uid.isNull() ? recordUid(item, rows) : change.uid));
                 update.bindValue(7, change.id);
                 if (!session.exec(update, out) || !index.remove(change.id, previousType, out) ||
-                    !index.add(change.id, item, out, rows) || !recordFile(change.id, change.state)) {
+                    !index.add(change.id, item, out, rows) || !rerecordFile(change.id, change.state)) {
+                    return false;
+                }
+            }
+            if (!removed.isEmpty()) {
+                remove.bindValue(0, idArray(removed));
+                if (!session.exec(remove, out)) {
                     return false;
                 }
             }
             return true;
         });
     });
+    if (outcome.isOk() && changes.size() >= BulkChanges) {
+        // The write-ahead log goes back into the database beside the next batch, as after
+        // a bulk import; passive, it never waits for a writer.
+        StoreEngine::instance().submit([] {
+            StoreSession &checkpointer = StoreSession::current();
+            StoreOutcome out;
+            if (checkpointer.ensureOpen(out)) {
+                checkpointer.run(u"PRAGMA wal_checkpoint(PASSIVE)"_s, out);
+            }
+        });
+    }
     if (skipped) {
         *skipped = skippedCount;
     }
