@@ -110,6 +110,13 @@ void ResourceWatcher::readEvents()
         for (ssize_t offset = 0; offset < length;) {
             const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + event->len);
+            if (event->mask & IN_Q_OVERFLOW) {
+                // Events were lost (a sync program's burst outran us): look at everything.
+                for (const QString &identifier : std::as_const(mKnown)) {
+                    markDirty(identifier);
+                }
+                continue;
+            }
             const QString identifier = mWatches.value(event->wd);
             if (identifier.isEmpty()) {
                 continue;
@@ -132,7 +139,9 @@ void ResourceWatcher::readEvents()
 void ResourceWatcher::markDirty(const QString &identifier)
 {
     mDirty.insert(identifier);
-    if (!mRunning) {
+    // Started by the first change, not restarted by later ones: a folder that changes
+    // without a pause (a long sync, a client writing all the time) is still read soon.
+    if (!mRunning && !mSettle.isActive()) {
         mSettle.start();
     }
 }

@@ -32,7 +32,7 @@ public:
 
     void start();
 
-    // How long after the last change a rescan starts, and how often broken resources and
+    // How long after the first change a rescan starts, and how often broken resources and
     // the list of resources are looked at again, in milliseconds.
     void setSettleTime(int milliseconds);
     void setPollInterval(int milliseconds);

@@ -402,6 +402,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(resource.identifier), Corvel::AgentInstance::Idle, 30000);
     }
 
+    // A folder that never stops changing (a long sync, a client that writes all the time)
+    // is still read soon after its first change, not only once it rests.
+    void watcherReadsAFolderThatKeepsChanging()
+    {
+        const Corvel::FolderResource resource = addResource(u"vdir-contacts"_s, folder());
+        FileResources::ResourceWatcher watcher;
+        watcher.setSettleTime(300);
+        watcher.setPollInterval(60000);
+        QSignalSpy scans(&watcher, &FileResources::ResourceWatcher::scanned);
+        watcher.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!scans.isEmpty(), 30000);
+
+        QVERIFY(writeFile(folder() + u"/first.vcf"_s, card(u"first"_s, u"First"_s)));
+        bool seenWhileWriting = false;
+        for (int i = 0; i < 1000 && !seenWhileWriting; ++i) {
+            // A change every 50 ms: shorter than the settle time, at any load.
+            QVERIFY(writeFile(folder() + u"/busy-%1.vcf"_s.arg(i), card(u"busy-%1"_s.arg(i), u"Busy"_s)));
+            QTest::qWait(50);
+            seenWhileWriting = names(itemsIn(topOf(resource))).contains(u"First"_s);
+        }
+        QVERIFY(seenWhileWriting);
+    }
+
     void calendarFilesCarryTheirZones()
     {
         const Corvel::FolderResource resource = addResource(u"vdir-calendar"_s, folder());
