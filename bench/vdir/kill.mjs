@@ -74,6 +74,8 @@ for (let round = 1; round <= kills; round++) {
     await sleep(200 + ((round * 7919) % 1500));
     await server.stop({ signal: 'SIGKILL' });
     figures.kills += 1;
+    // Calls still out would wait for their time-out: closing the clients ends them.
+    await Promise.allSettled(clients.map((client) => client.close()));
     await Promise.allSettled(work);
 
     for (const name of readdirSync(folder)) {
