@@ -15,6 +15,7 @@ packages=(
     libcurl4-openssl-dev openssl python3-aiosmtpd
     dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools tzdata
     clang libclang-rt-dev
+    khal khard
 )
 
 missing=()

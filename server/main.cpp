@@ -7,6 +7,8 @@
 #include <desktop/desktopdbusservice.h>
 #include <desktop/desktopterminationhandler.h>
 #include <desktop/desktoptranslation.h>
+#include <fileresources/resourcekind.h>
+#include <fileresources/resourcewatcher.h>
 #include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QCommandLineOption>
@@ -95,6 +97,8 @@ int main(int argc, char **argv)
     app.setQuitLockEnabled(false);
 
     Desktop::installTranslationCatalogue(u"corvelmcpprotocol"_s);
+    // Changes to items of folder resources go to their files.
+    FileResources::registerKinds();
 
     Desktop::AboutData aboutData(u"corvelmcpprotocol"_s, QCoreApplication::translate("main", "Corvel MCP Server"),
                                  u"1.0"_s, QCoreApplication::translate("main", "Corvel MCP Server"));
@@ -139,6 +143,9 @@ int main(int argc, char **argv)
     // A stopped service leaves its event loop like a disabled one, so that everything it
     // holds is released in order.
     const Desktop::TerminationHandler terminationHandler;
+    // Folder resources follow their files while the server runs.
+    FileResources::ResourceWatcher resourceWatcher;
+    resourceWatcher.start();
     QDBusConnection::sessionBus().registerObject(u"/"_s, &manager, QDBusConnection::ExportScriptableSlots);
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "corvelrecorduid_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
+#include "corvelwritebacksession_p.h"
 #include "corvelwritechecks_p.h"
 
 #include <QSqlQuery>
@@ -105,6 +106,11 @@ void ItemModifyJob::doStart()
                         !index.finish(out)) {
                         return false;
                     }
+                }
+                // A folder resource's file follows before the commit.
+                WriteBackSession files(session);
+                if (!files.load(out) || !files.modified(collectionId, item, writePayload, out)) {
+                    return false;
                 }
                 item.setRevision(revision + 1);
                 item.setModificationTime(now);

@@ -668,6 +668,9 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      "DELETE FROM mail_envelopes WHERE item_id = old.id; "
                      "DELETE FROM mail_text WHERE rowid = old.id; "
                      "DELETE FROM mail_body WHERE rowid = old.id; END"_s,
+                     u"DROP TRIGGER items_drop_file"_s,
+                     u"DROP TABLE item_files"_s,
+                     u"DROP TABLE resource_folders"_s,
                      u"DROP TRIGGER items_drop_contact_summary"_s,
                      u"DROP TABLE contact_summaries"_s,
                      u"DROP INDEX items_uid"_s,
@@ -714,6 +717,7 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
             second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
                         u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
                         u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s, u"DROP TABLE mail_words"_s,
+                        u"DROP TRIGGER items_drop_file"_s, u"DROP TABLE item_files"_s, u"DROP TABLE resource_folders"_s,
                         u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 2"_s}),
             QString());
     }
@@ -742,8 +746,10 @@ void TestCorvelMail::wordListIsFilledOnUpgrade()
     }
     {
         RawStore fifth(old);
-        QCOMPARE(fifth.run({u"DROP TABLE mail_words"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 5"_s}),
-                 QString());
+        QCOMPARE(
+            fifth.run({u"DROP TRIGGER items_drop_file"_s, u"DROP TABLE item_files"_s, u"DROP TABLE resource_folders"_s,
+                       u"DROP TABLE mail_words"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 5"_s}),
+            QString());
     }
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"uarterl"_s)),
