@@ -1,0 +1,78 @@
+#pragma once
+
+#include "maildirproblem.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Maildir
+{
+// Where a mail file lies in its folder: new/ (delivered, not yet seen by a mail program)
+// or cur/.
+enum class Location { New, Cur };
+
+// What is recorded of one mail file: where it is, its name, and the size and modification
+// time that tell whether another program changed it since. A rename keeps the size and time,
+// so a mail whose flags another program changed is the same unique part under a new name
+// with the same size and time: nothing to read again.
+struct FileState
+{
+    Location location = Location::New;
+    QString fileName;
+    qint64 size = -1;
+    qint64 mtimeNs = 0; // nanoseconds since the epoch
+    // SHA-256 of the content, once it was read; empty until then.
+    QByteArray hash;
+
+    // "new/<name>" or "cur/<name>", below the folder.
+    QString relativePath() const;
+    // The name without its ":2," part (FileName::uniquePart()).
+    QString uniquePart() const;
+    // Whether the file on disk is still the one recorded (same size and time).
+    bool sameFile(const FileState &other) const { return size == other.size && mtimeNs == other.mtimeNs; }
+};
+
+// The mail files of one folder's cur/ and new/, from one readdir and one stat each: nothing
+// is read. Hidden files (names with a leading dot) are no mails. Left out, each with a problem:
+// symbolic links (never followed), entries that are no regular files, names that are no valid
+// UTF-8, and a second file of one unique part (the first in new/, then cur/, by name, is kept).
+struct Listing
+{
+    QList<FileState> files;
+    Problems problems;
+    // Why the folder cannot be listed (its cur/ or new/ went away, say); empty when it can.
+    QString error;
+
+    static Listing scan(const QString &folderPath);
+};
+
+// A mail file's content, read without changing anything on disk (no rename to cur/, no
+// access time where the system allows).
+struct MailContent
+{
+    enum class Status {
+        Ok,
+        Gone, // no longer at that name: renamed or removed by another program since it was listed
+        Unreadable, // cannot be opened or read (errorString says why)
+        Empty, // nothing but blanks
+        TooLarge, // larger than the limit; not read
+        NoHeader, // the first line is no header field: not a mail
+        NotAFile, // a symbolic link or no regular file
+    };
+
+    Status status = Status::Ok;
+    QByteArray data;
+    // The state of the file that was read, its hash filled in.
+    FileState state;
+    QString errorString;
+
+    bool isOk() const { return status == Status::Ok; }
+
+    // The mail of that recorded file below folderPath. Safe to call from several threads.
+    static MailContent read(const QString &folderPath, const FileState &file, qint64 maxBytes = DefaultMaxBytes);
+
+    // More than any mail a mail server passes; a larger file is named, not indexed.
+    static constexpr qint64 DefaultMaxBytes = qint64(64) << 20;
+};
+} // namespace Maildir
