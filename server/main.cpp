@@ -7,6 +7,7 @@
 #include <desktop/desktopdbusservice.h>
 #include <desktop/desktopterminationhandler.h>
 #include <desktop/desktoptranslation.h>
+#include <fileresources/resourcekind.h>
 #include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QCommandLineOption>
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
     app.setQuitLockEnabled(false);
 
     Desktop::installTranslationCatalogue(u"corvelmcpprotocol"_s);
+    // Changes to items of folder resources go to their files.
+    FileResources::registerKinds();
 
     Desktop::AboutData aboutData(u"corvelmcpprotocol"_s, QCoreApplication::translate("main", "Corvel MCP Server"),
                                  u"1.0"_s, QCoreApplication::translate("main", "Corvel MCP Server"));

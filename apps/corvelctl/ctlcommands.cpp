@@ -10,8 +10,11 @@
 #include <corvel/corvelagentmanager.h>
 #include <corvel/corvelcollectioncreatejob.h>
 #include <corvel/corvelcollectionfetchjob.h>
+#include <corvel/corvelfileindex.h>
 #include <corvel/corvelresourceactivity.h>
 #include <corvel/corvelstore.h>
+#include <fileresources/resourcekind.h>
+#include <fileresources/resourcescanner.h>
 
 #include <calendar/calendartypes.h>
 #include <contacts/addressee.h>
@@ -20,6 +23,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -302,6 +306,190 @@ int collectionCommand(const QStringList &arguments)
         return action.isEmpty() ? UsageError : Success;
     }
     return usageError(u"collection"_s, u"unknown action \"%1\""_s.arg(action));
+}
+
+// --- folder resources ------------------------------------------------------------------------
+
+// Prints what a scan did; the exit status of the command.
+int reportScan(const QString &identifier, const FileResources::ScanReport &report)
+{
+    if (report.failed) {
+        printError(u"cannot read resource %1 into the store: %2"_s.arg(identifier, report.errorText));
+        return Failure;
+    }
+    if (report.broken) {
+        printError(u"resource %1 is broken: %2"_s.arg(identifier, report.statusMessage));
+        return Failure;
+    }
+    out() << identifier << '\t' << report.added << " added, " << report.changed << " changed, " << report.removed
+          << " removed, " << report.problems.size() << " left out\n";
+    out().flush();
+    for (const QString &problem : report.problems) {
+        err() << "corvelctl: " << identifier << ": " << problem << '\n';
+    }
+    err().flush();
+    return Success;
+}
+
+// A new identifier for a resource of the kind: the kind and the first free number.
+QString newResourceIdentifier(const QString &kind)
+{
+    QSet<QString> taken;
+    for (const Corvel::AgentInstance &instance : Corvel::AgentManager::self()->instances()) {
+        taken.insert(instance.identifier());
+    }
+    for (int n = 1;; ++n) {
+        const QString candidate = u"%1_%2"_s.arg(kind).arg(n);
+        if (!taken.contains(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+int resourceAddCommand(const QStringList &arguments)
+{
+    const QString command = u"resource add"_s;
+    const QStringList kinds = FileResources::KindRegistry::identifiers();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Adds a resource over a folder that other programs keep too (a sync program, say), reads its files into "
+        "the store and prints the new resource's identifier. Kinds: %1. Changes made through the store go to the "
+        "files; the files are never removed with the resource."_s.arg(kinds.join(u", "_s)));
+    parser.addPositionalArgument(u"kind"_s, u"The kind of folder."_s);
+    parser.addPositionalArgument(u"path"_s, u"The folder."_s);
+    const QCommandLineOption nameOption(u"name"_s, u"The resource's name (default: the folder's name)."_s, u"name"_s);
+    const QCommandLineOption readOnlyOption(u"read-only"_s, u"Only read the files: no change reaches them."_s);
+    parser.addOptions({nameOption, readOnlyOption});
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        return usageError(command, u"needs a kind and a folder"_s);
+    }
+    const QString kindName = positional.at(0);
+    const std::shared_ptr<const FileResources::ResourceKind> kind = FileResources::KindRegistry::find(kindName);
+    if (!kind) {
+        if (kindName == u"maildir") {
+            printError(u"resource add: the kind \"maildir\" is not available in this build"_s);
+            return Failure;
+        }
+        return usageError(command, u"unknown kind \"%1\" (kinds: %2)"_s.arg(kindName, kinds.join(u", "_s)));
+    }
+    const QFileInfo folder(positional.at(1));
+    if (!folder.isDir()) {
+        printError(u"resource add: %1 is no folder"_s.arg(positional.at(1)));
+        return Failure;
+    }
+    if (!openStore()) {
+        return Failure;
+    }
+    Corvel::FolderResource resource;
+    resource.kind = kind->identifier();
+    resource.path = QDir::cleanPath(folder.absoluteFilePath());
+    resource.readOnly = parser.isSet(readOnlyOption);
+    resource.name = parser.value(nameOption).trimmed();
+    if (resource.name.isEmpty()) {
+        resource.name = QFileInfo(resource.path).fileName();
+    }
+    for (const Corvel::FolderResource &known : Corvel::FileIndex::resources()) {
+        if (known.path == resource.path && known.kind == resource.kind) {
+            printError(u"resource add: %1 is resource %2 already"_s.arg(resource.path, known.identifier));
+            return Failure;
+        }
+    }
+    resource.identifier = newResourceIdentifier(resource.kind);
+    QString error;
+    if (!Corvel::FileIndex::addResource(resource, kind->typeName(), kind->itemMimeTypes(), &error)) {
+        printError(u"cannot add the resource: %1"_s.arg(error));
+        return Failure;
+    }
+    return reportScan(resource.identifier, FileResources::ResourceScanner::scan(resource));
+}
+
+// The folder resource a command names; prints why when there is none.
+std::optional<Corvel::FolderResource> namedResource(const QCommandLineParser &parser, const QString &command)
+{
+    if (parser.positionalArguments().size() != 1) {
+        usageError(command, u"needs one resource identifier"_s);
+        return std::nullopt;
+    }
+    if (!openStore()) {
+        return std::nullopt;
+    }
+    const QString identifier = parser.positionalArguments().constFirst();
+    QString error;
+    std::optional<Corvel::FolderResource> resource = Corvel::FileIndex::resource(identifier, &error);
+    if (!resource) {
+        printError(error.isEmpty()
+                       ? u"%1: no folder resource \"%2\" (see \"corvelctl resources\")"_s.arg(command, identifier)
+                       : u"%1: %2"_s.arg(command, error));
+    }
+    return resource;
+}
+
+int resourceRemoveCommand(const QStringList &arguments)
+{
+    const QString command = u"resource remove"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Removes a folder resource with its collections from the store. Its files stay as they are."_s);
+    parser.addPositionalArgument(u"id"_s, u"The resource's identifier."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    const std::optional<Corvel::FolderResource> resource = namedResource(parser, command);
+    if (!resource) {
+        return Failure;
+    }
+    QString error;
+    if (!Corvel::FileIndex::removeResource(resource->identifier, &error)) {
+        printError(u"cannot remove resource %1: %2"_s.arg(resource->identifier, error));
+        return Failure;
+    }
+    return Success;
+}
+
+int resourceSyncCommand(const QStringList &arguments)
+{
+    const QString command = u"resource sync"_s;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Reads what changed in a folder resource's files into the store now and prints the counts; files that "
+        "cannot be read are named on standard error."_s);
+    parser.addPositionalArgument(u"id"_s, u"The resource's identifier."_s);
+    if (const auto done = parseCommand(parser, command, arguments)) {
+        return *done;
+    }
+    const std::optional<Corvel::FolderResource> resource = namedResource(parser, command);
+    if (!resource) {
+        return Failure;
+    }
+    return reportScan(resource->identifier, FileResources::ResourceScanner::scan(*resource));
+}
+
+int resourceCommand(const QStringList &arguments)
+{
+    const QString action = arguments.value(0);
+    if (action == u"add") {
+        return resourceAddCommand(arguments.mid(1));
+    }
+    if (action == u"remove") {
+        return resourceRemoveCommand(arguments.mid(1));
+    }
+    if (action == u"sync") {
+        return resourceSyncCommand(arguments.mid(1));
+    }
+    if (action.isEmpty() || action == u"--help" || action == u"-h" || action == u"-?") {
+        out() << "Usage: corvelctl resource <action> [options]\n\n"
+                 "Actions:\n"
+                 "  add       Adds a resource over a folder (see \"corvelctl resource add --help\").\n"
+                 "  remove    Removes a folder resource; its files stay.\n"
+                 "  sync      Reads what changed in a folder resource's files.\n";
+        out().flush();
+        return action.isEmpty() ? UsageError : Success;
+    }
+    return usageError(u"resource"_s, u"unknown action \"%1\""_s.arg(action));
 }
 
 QString knownSuffixes(const std::vector<std::unique_ptr<Importer>> &importers)
@@ -619,6 +807,7 @@ struct Command
 
 const Command sCommands[] = {
     {"resources", "Lists the store's resources.", resourcesCommand},
+    {"resource", "resource add|remove|sync: folder resources (vdir, ...).", resourceCommand},
     {"collections", "Lists the collections with their ids, paths, content types and rights.", collectionsCommand},
     {"collection", "collection create: creates a collection.", collectionCommand},
     {"import", "Imports files into a collection.", importCommand},

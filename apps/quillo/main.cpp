@@ -7,6 +7,7 @@
 #include <desktop/desktopdbusservice.h>
 #include <desktop/desktopterminationhandler.h>
 #include <desktop/desktoptranslation.h>
+#include <fileresources/resourcekind.h>
 
 #include <mime/mimelibrary.h>
 
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     const Desktop::TerminationHandler terminationHandler;
     Desktop::installTranslationCatalogue(u"corvelmcpprotocol"_s);
     Mime::initialize();
+    // Drafts saved into a folder resource go to its files.
+    FileResources::registerKinds();
 
     Desktop::AboutData about(u"quillo"_s, Quillo::QuilloService::tr("Quillo"), u"1.0"_s,
                              Quillo::QuilloService::tr("Shows mails of the Corvel store and writes drafts"));

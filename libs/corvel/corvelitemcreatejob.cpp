@@ -5,6 +5,7 @@
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
+#include "corvelwritebacksession_p.h"
 #include "corvelwritechecks_p.h"
 
 #include <QScopeGuard>
@@ -126,6 +127,11 @@ void ItemCreateJob::doStart()
                     return false;
                 }
                 IndexUpdater index(session);
+                // Items of a folder resource go to their files before the commit.
+                WriteBackSession files(session);
+                if (!files.load(out)) {
+                    return false;
+                }
                 for (qsizetype i = 0; i < stored->size(); ++i) {
                     if (i % CancelCheckInterval == 0 && session.isCanceled()) {
                         return false;
@@ -180,6 +186,9 @@ void ItemCreateJob::doStart()
                                 return false;
                             }
                             item.setId(oldest);
+                            if (!files.modified(collectionId, item, true, out)) {
+                                return false;
+                            }
                             item.setRevision(oldestRevision + 1);
                             item.setModificationTime(now);
                             item.setParentCollection(parent);
@@ -201,7 +210,7 @@ void ItemCreateJob::doStart()
                     }
                     const Item::Id id = insert.lastInsertId().toLongLong();
                     item.setId(id);
-                    if (!index.add(id, item, out, rows)) {
+                    if (!index.add(id, item, out, rows) || !files.created(collectionId, item, out)) {
                         return false;
                     }
                     item.setRevision(0);

@@ -2,6 +2,7 @@
 
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
+#include "corvelwritebacksession_p.h"
 #include "corvelwritechecks_p.h"
 
 #include <QSqlQuery>
@@ -28,11 +29,12 @@ void ItemDeleteJob::doStart()
     runInStore([items = mItems](StoreSession &session) {
         return runWriteTransaction(session, [&](StoreOutcome &out) {
             CollectionTree tree;
+            WriteBackSession files(session);
             QSqlQuery current;
             QSqlQuery remove;
             if (!loadCollectionTree(session, tree, out) ||
                 !session.prepare(current, u"SELECT collection_id FROM items WHERE id = ?"_s, out) ||
-                !session.prepare(remove, u"DELETE FROM items WHERE id = ?"_s, out)) {
+                !session.prepare(remove, u"DELETE FROM items WHERE id = ?"_s, out) || !files.load(out)) {
                 return false;
             }
             for (const Item &item : items) {
@@ -47,6 +49,9 @@ void ItemDeleteJob::doStart()
                 const Collection::Id collectionId = current.value(0).toLongLong();
                 current.finish();
                 if (!allows(tree.collection(collectionId), Collection::Right::CanDeleteItem, out)) {
+                    return false;
+                }
+                if (!files.removing(collectionId, item.id(), out)) {
                     return false;
                 }
                 // The index rows go with the item (foreign keys and a trigger).

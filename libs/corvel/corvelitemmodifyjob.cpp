@@ -4,6 +4,7 @@
 #include "corvelrecorduid_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
+#include "corvelwritebacksession_p.h"
 #include "corvelwritechecks_p.h"
 
 #include <QSqlQuery>
@@ -104,6 +105,11 @@ void ItemModifyJob::doStart()
                     if (!index.remove(item.id(), mimeType, out) || !index.add(item.id(), item, out)) {
                         return false;
                     }
+                }
+                // A folder resource's file follows before the commit.
+                WriteBackSession files(session);
+                if (!files.load(out) || !files.modified(collectionId, item, writePayload, out)) {
+                    return false;
                 }
                 item.setRevision(revision + 1);
                 item.setModificationTime(now);

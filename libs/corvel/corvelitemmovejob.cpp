@@ -2,6 +2,7 @@
 
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
+#include "corvelwritebacksession_p.h"
 #include "corvelwritechecks_p.h"
 
 #include <QSqlQuery>
@@ -31,7 +32,8 @@ void ItemMoveJob::doStart()
         [moved, destinationId = mDestination.id()](StoreSession &session) {
             return runWriteTransaction(session, [&](StoreOutcome &out) {
                 CollectionTree tree;
-                if (!loadCollectionTree(session, tree, out)) {
+                WriteBackSession files(session);
+                if (!loadCollectionTree(session, tree, out) || !files.load(out)) {
                     return false;
                 }
                 QSqlQuery current;
@@ -69,6 +71,9 @@ void ItemMoveJob::doStart()
                     update.bindValue(1, now.toMSecsSinceEpoch());
                     update.bindValue(2, item.id());
                     if (!session.exec(update, out)) {
+                        return false;
+                    }
+                    if (!files.moved(sourceId, destinationId, item, out)) {
                         return false;
                     }
                     item.setParentCollection(tree.collection(destinationId));

@@ -356,6 +356,28 @@ const char *const sVersion5[] = {
     END)",
 };
 
+// Version 6: resources whose data lives in files of a folder, and for each item read from
+// such a file what the store saw of it (name, size, modification time in nanoseconds, a hash
+// of the bytes), so that a rescan reads only the files that changed and a write-back sees a
+// file that another program changed meanwhile. The file rows go with their items.
+const char *const sVersion6[] = {
+    R"(CREATE TABLE resource_folders (
+        resource_id INTEGER PRIMARY KEY REFERENCES resources(id) ON DELETE CASCADE,
+        kind TEXT NOT NULL,
+        path TEXT NOT NULL,
+        read_only INTEGER NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE item_files (
+        item_id INTEGER PRIMARY KEY,
+        name TEXT NOT NULL,
+        size INTEGER NOT NULL,
+        mtime INTEGER NOT NULL,
+        hash BLOB NOT NULL))",
+    "CREATE INDEX item_files_name ON item_files(name)",
+    R"(CREATE TRIGGER items_drop_file AFTER DELETE ON items BEGIN
+        DELETE FROM item_files WHERE item_id = old.id;
+    END)",
+};
+
 struct DefaultCollection
 {
     QString name;
@@ -594,13 +616,23 @@ bool toVersion5(StoreSession &session, StoreOutcome &out)
     }
     return fillContactSummaries(session, out);
 }
+
+bool toVersion6(StoreSession &session, StoreOutcome &out)
+{
+    for (const char *statement : sVersion6) {
+        if (!session.run(QString::fromLatin1(statement), out)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5, &toVersion6};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

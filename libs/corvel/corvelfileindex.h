@@ -1,0 +1,89 @@
+#pragma once
+
+#include "corvelcollection.h"
+#include "corvelitem.h"
+#include "corvelwriteback.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace Corvel
+{
+// A resource whose data lives in files of a folder (a vdir address book, a Maildir tree):
+// the folder, its kind and whether clients may write to it.
+struct FolderResource
+{
+    QString identifier;
+    QString name;
+    QString kind;
+    QString path;
+    bool readOnly = false;
+};
+
+// One collection that a scan found in a folder resource. remoteId is its folder relative to
+// the resource's root (empty: the root itself); parentRemoteId the folder of its parent
+// collection (empty: the root). The root's collection is the resource's top collection.
+struct FolderCollection
+{
+    QString remoteId;
+    QString parentRemoteId;
+    QString name;
+    QStringList contentMimeTypes;
+    Collection::Rights rights;
+};
+
+// An item the store holds from a file, with what it recorded of the file.
+struct RecordedFile
+{
+    Item::Id id = -1;
+    QString uid;
+    FileState state;
+};
+
+// One change a scan found, to be applied to the index.
+struct FileIndexChange
+{
+    enum class Kind { Add, Update, Remove };
+    Kind kind = Kind::Add;
+    Collection::Id collection = -1;
+    // Update and Remove: the stored item.
+    Item::Id id = -1;
+    // Add and Update: the item as read from the file (MIME type, payload, flags).
+    Item item;
+    // Add and Update: the file as read. Update and Remove: `previous` is what the scan saw
+    // recorded; the change is skipped when the store recorded something else meanwhile (a
+    // write-back of this or another program came first).
+    FileState state;
+    FileState previous;
+};
+
+// The store side of folder resources: their configuration, their collections and the files
+// recorded for their items. Synchronous, like AgentManager: each call runs on a store thread
+// and waits for it. None of these write any file.
+class FileIndex
+{
+public:
+    // Adds the resource (an agent instance with the "Resource" capability, status Idle) and
+    // its top collection, empty until the first scan.
+    static bool addResource(const FolderResource &resource, const QString &typeName, const QStringList &mimeTypes,
+                            QString *errorText);
+    // Removes the resource with its collections and their items from the store.
+    static bool removeResource(const QString &identifier, QString *errorText);
+    static QList<FolderResource> resources(QString *errorText = nullptr);
+    static std::optional<FolderResource> resource(const QString &identifier, QString *errorText = nullptr);
+
+    // Makes the resource's collections those of `collections` (by remote id): adds new ones,
+    // updates names, types and rights, removes those no longer found (with their items).
+    // Fills `ids` with the collection id of each remote id.
+    static bool syncCollections(const QString &identifier, const QList<FolderCollection> &collections,
+                                QHash<QString, Collection::Id> *ids, QString *errorText);
+    // The items of a collection that came from files, with their recorded files.
+    static std::optional<QList<RecordedFile>> recordedFiles(Collection::Id collection, QString *errorText);
+    // Applies the changes in one write transaction. `skipped` (optional) counts changes left
+    // out because the store recorded something else meanwhile.
+    static bool apply(const QList<FileIndexChange> &changes, QString *errorText, int *skipped = nullptr);
+};
+} // namespace Corvel
