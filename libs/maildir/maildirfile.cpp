@@ -28,9 +28,11 @@ qint64 mtimeNs(const struct stat &st)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+} // namespace
+
 // A header block starts with a field: a name of printable characters other than the colon,
 // then a colon. An mbox "From " line in front of it is a leftover some programs keep.
-bool startsWithHeaderField(QByteArrayView data)
+bool startsWithHeaderBlock(QByteArrayView data)
 {
     if (data.startsWith("From ")) {
         const qsizetype end = data.indexOf('\n');
@@ -45,7 +47,6 @@ bool startsWithHeaderField(QByteArrayView data)
     }
     return i > 0 && i < data.size() && data[i] == ':';
 }
-} // namespace
 
 QString FileState::relativePath() const
 {
@@ -171,7 +172,7 @@ MailContent MailContent::read(const QString &folderPath, const FileState &file, 
         content.data.clear();
         return content;
     }
-    if (!startsWithHeaderField(content.data)) {
+    if (!startsWithHeaderBlock(content.data)) {
         content.status = Status::NoHeader;
         content.errorString = tr("no header block: not a mail");
         content.data.clear();

@@ -47,6 +47,10 @@ struct Listing
     static Listing scan(const QString &folderPath);
 };
 
+// Whether bytes start with a header block (an mbox "From " line before it is allowed): what
+// tells a mail from another file that landed in a Maildir.
+bool startsWithHeaderBlock(QByteArrayView data);
+
 // A mail file's content, read without changing anything on disk (no rename to cur/, no
 // access time where the system allows).
 struct MailContent
