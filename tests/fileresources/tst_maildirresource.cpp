@@ -282,6 +282,17 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(root() + u"/.Drafts/"_s + drafts.first()), message(u"draft"_s));
         QVERIFY(QDir(root() + u"/.Drafts/tmp"_s).isEmpty());
 
+        // A draft saved again is a new file (mail files never change in place) in place of the old.
+        Corvel::Item draft = itemWithSubject(collection(u".Drafts"_s), u"draft"_s);
+        draft.setPayloadData(message(u"draft, second version"_s));
+        outcome = runJob(new Corvel::ItemModifyJob(draft));
+        QVERIFY2(outcome.error == 0, qPrintable(outcome.errorText));
+        const QStringList saved = mailFiles(root() + u"/.Drafts"_s);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY(saved.first() != drafts.first());
+        QVERIFY(saved.first().endsWith(u":2,DS"_s));
+        QCOMPARE(fileBytes(root() + u"/.Drafts/"_s + saved.first()), message(u"draft, second version"_s));
+
         QCOMPARE(runJob(new Corvel::ItemDeleteJob(created.first())).error, 0);
         QCOMPARE(mailFiles(root() + u"/.Drafts"_s), QStringList());
 
