@@ -20,11 +20,6 @@ namespace FileResources
 {
 namespace
 {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FileResources", text);
-}
-
 QString messageType()
 {
     return QString::fromLatin1(Mime::Message::mimeType());
@@ -90,7 +85,9 @@ Corvel::WriteBackResult fromWrite(const Maildir::WriteResult &result)
         return {};
     case Maildir::WriteResult::Error::Conflict:
         return Corvel::WriteBackResult::conflict(
-            tr("%1; nothing was changed (the folder is read again, then repeat the change)").arg(result.errorString));
+            QCoreApplication::translate("FileResources::MaildirKind",
+                                        "%1; nothing was changed (the folder is read again, then repeat the change)")
+                .arg(result.errorString));
     case Maildir::WriteResult::Error::Failed:
         break;
     }
@@ -99,7 +96,9 @@ Corvel::WriteBackResult fromWrite(const Maildir::WriteResult &result)
 
 Corvel::WriteBackResult notAMailFile(const Corvel::FileState &recorded)
 {
-    return Corvel::WriteBackResult::failed(tr("%1 is no mail file of a Maildir folder").arg(recorded.name));
+    return Corvel::WriteBackResult::failed(
+        QCoreApplication::translate("FileResources::MaildirKind", "%1 is no mail file of a Maildir folder")
+            .arg(recorded.name));
 }
 
 // A new mail needs tmp/ for its delivery, and cur/ and new/ to land in.
@@ -108,7 +107,8 @@ Corvel::WriteBackResult checkMaildir(const QString &folder)
     for (const char *part : {"cur", "new", "tmp"}) {
         if (!QFileInfo(folder + u'/' + QLatin1StringView(part)).isDir()) {
             return Corvel::WriteBackResult::failed(
-                tr("%1 is no Maildir folder (it has no %2)").arg(folder, QLatin1StringView(part)));
+                QCoreApplication::translate("FileResources::MaildirKind", "%1 is no Maildir folder (it has no %2)")
+                    .arg(folder, QLatin1StringView(part)));
         }
     }
     return {};
@@ -125,7 +125,8 @@ public:
         const QString folder = target.folderPath();
         const QByteArray raw = item.payloadData();
         if (raw.isEmpty()) {
-            return Corvel::WriteBackResult::failed(tr("The item holds no mail to write"));
+            return Corvel::WriteBackResult::failed(
+                QCoreApplication::translate("FileResources::MaildirKind", "The item holds no mail to write"));
         }
         if (const Corvel::WriteBackResult ok = checkMaildir(folder); !ok.isOk()) {
             return ok;
@@ -303,11 +304,12 @@ ReadResult MaildirKind::read(const QString &name, const QByteArray &bytes) const
 {
     ReadResult result;
     if (bytes.trimmed().isEmpty()) {
-        result.problem = tr("%1: empty").arg(name);
+        result.problem = QCoreApplication::translate("FileResources::MaildirKind", "%1: empty").arg(name);
         return result;
     }
     if (!Maildir::startsWithHeaderBlock(bytes)) {
-        result.problem = tr("%1: no header block, not a mail").arg(name);
+        result.problem =
+            QCoreApplication::translate("FileResources::MaildirKind", "%1: no header block, not a mail").arg(name);
         return result;
     }
     result.item = Corvel::Item(messageType());

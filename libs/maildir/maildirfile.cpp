@@ -18,11 +18,6 @@ namespace Maildir
 {
 namespace
 {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Maildir::Listing", text);
-}
-
 qint64 mtimeNs(const struct stat &st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -67,7 +62,8 @@ Listing Listing::scan(const QString &folderPath)
         const QString dirPath = folderPath + u'/' + sub;
         QList<Internal::DirEntry> entries;
         if (!Internal::readDirectory(Internal::encodePath(dirPath), &entries)) {
-            listing.error = tr("The folder %1 cannot be read: %2").arg(dirPath, Internal::errnoText(errno));
+            listing.error = QCoreApplication::translate("Maildir::Listing", "The folder %1 cannot be read: %2")
+                                .arg(dirPath, Internal::errnoText(errno));
             listing.files.clear();
             return listing;
         }
@@ -78,16 +74,20 @@ Listing Listing::scan(const QString &folderPath)
             }
             const QString path = dirPath + u'/' + QString::fromUtf8(entry.name);
             if (S_ISLNK(entry.st.st_mode)) {
-                listing.problems.append({path, tr("a symbolic link; not followed")});
+                listing.problems.append(
+                    {path, QCoreApplication::translate("Maildir::Listing", "a symbolic link; not followed")});
                 continue;
             }
             if (!S_ISREG(entry.st.st_mode)) {
-                listing.problems.append({path, tr("not a regular file; left out")});
+                listing.problems.append(
+                    {path, QCoreApplication::translate("Maildir::Listing", "not a regular file; left out")});
                 continue;
             }
             FileState file;
             if (!Internal::decodeName(entry.name, &file.fileName)) {
-                listing.problems.append({path, tr("the file name is not valid UTF-8; left out")});
+                listing.problems.append(
+                    {path,
+                     QCoreApplication::translate("Maildir::Listing", "the file name is not valid UTF-8; left out")});
                 continue;
             }
             file.location = location;
@@ -96,7 +96,10 @@ Listing Listing::scan(const QString &folderPath)
             const QString unique = file.uniquePart();
             const auto kept = seen.constFind(unique);
             if (kept != seen.cend()) {
-                listing.problems.append({path, tr("the same mail as %1 (one unique name); left out").arg(*kept)});
+                listing.problems.append(
+                    {path,
+                     QCoreApplication::translate("Maildir::Listing", "the same mail as %1 (one unique name); left out")
+                         .arg(*kept)});
                 continue;
             }
             seen.insert(unique, file.relativePath());
@@ -121,16 +124,18 @@ MailContent MailContent::read(const QString &folderPath, const FileState &file, 
     if (fd < 0) {
         const int error = errno;
         content.status = error == ENOENT ? Status::Gone : error == ELOOP ? Status::NotAFile : Status::Unreadable;
-        content.errorString = content.status == Status::Gone ? tr("the file is gone (renamed or removed)")
-            : content.status == Status::NotAFile             ? tr("a symbolic link; not followed")
-                                                             : Internal::errnoText(error);
+        content.errorString = content.status == Status::Gone
+            ? QCoreApplication::translate("Maildir::MailContent", "the file is gone (renamed or removed)")
+            : content.status == Status::NotAFile
+            ? QCoreApplication::translate("Maildir::MailContent", "a symbolic link; not followed")
+            : Internal::errnoText(error);
         return content;
     }
     struct stat st = {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         content.status = Status::NotAFile;
-        content.errorString = tr("not a regular file");
+        content.errorString = QCoreApplication::translate("Maildir::MailContent", "not a regular file");
         return content;
     }
     content.state.size = st.st_size;
@@ -139,7 +144,10 @@ MailContent MailContent::read(const QString &folderPath, const FileState &file, 
         ::close(fd);
         content.status = Status::TooLarge;
         content.errorString =
-            tr("%1 bytes, more than the %2 bytes a mail may have here; not read").arg(st.st_size).arg(maxBytes);
+            QCoreApplication::translate("Maildir::MailContent",
+                                        "%1 bytes, more than the %2 bytes a mail may have here; not read")
+                .arg(st.st_size)
+                .arg(maxBytes);
         return content;
     }
     content.data.resize(qsizetype(st.st_size));
@@ -168,13 +176,13 @@ MailContent MailContent::read(const QString &folderPath, const FileState &file, 
     content.state.size = done;
     if (content.data.trimmed().isEmpty()) {
         content.status = Status::Empty;
-        content.errorString = tr("the file is empty");
+        content.errorString = QCoreApplication::translate("Maildir::MailContent", "the file is empty");
         content.data.clear();
         return content;
     }
     if (!startsWithHeaderBlock(content.data)) {
         content.status = Status::NoHeader;
-        content.errorString = tr("no header block: not a mail");
+        content.errorString = QCoreApplication::translate("Maildir::MailContent", "no header block: not a mail");
         content.data.clear();
         return content;
     }

@@ -20,11 +20,6 @@ namespace
 // Deeper than any real folder tree; a bound all the same.
 constexpr int MaxDepth = 64;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("Maildir::Tree", text);
-}
-
 struct SpecialName
 {
     QStringView name;
@@ -81,7 +76,8 @@ public:
         }
         QList<Internal::DirEntry> entries;
         if (!Internal::readDirectory(rootBytes, &entries)) {
-            mTree.error = tr("The folder %1 cannot be read: %2").arg(root, Internal::errnoText(errno));
+            mTree.error = QCoreApplication::translate("Maildir::Tree", "The folder %1 cannot be read: %2")
+                              .arg(root, Internal::errnoText(errno));
             return;
         }
         for (const Internal::DirEntry &entry : entries) {
@@ -105,7 +101,8 @@ private:
         if (S_ISLNK(entry.st.st_mode)) {
             struct stat target = {};
             if (::stat(Internal::encodePath(path).constData(), &target) == 0 && S_ISDIR(target.st_mode)) {
-                mTree.problems.append({path, tr("a symbolic link to a folder; not followed")});
+                mTree.problems.append(
+                    {path, QCoreApplication::translate("Maildir::Tree", "a symbolic link to a folder; not followed")});
             }
             return false;
         }
@@ -113,7 +110,10 @@ private:
             return false;
         }
         if (!Internal::decodeName(entry.name, name)) {
-            mTree.problems.append({path, tr("the folder name is not valid UTF-8; the folder was left out")});
+            mTree.problems.append(
+                {path,
+                 QCoreApplication::translate("Maildir::Tree",
+                                             "the folder name is not valid UTF-8; the folder was left out")});
             return false;
         }
         return true;
@@ -122,7 +122,9 @@ private:
     void incomplete(const QString &path, const QStringList &missing)
     {
         mTree.problems.append(
-            {path, tr("not a complete Maildir (no %1); the folder was left out").arg(missing.join(u", "_s))});
+            {path,
+             QCoreApplication::translate("Maildir::Tree", "not a complete Maildir (no %1); the folder was left out")
+                 .arg(missing.join(u", "_s))});
     }
 
     bool checkNames(const QString &path, const QStringList &names)
@@ -130,9 +132,11 @@ private:
         if (std::all_of(names.cbegin(), names.cend(), isUsableName)) {
             return true;
         }
-        mTree.problems.append({path,
-                               tr("the folder name cannot be used (an empty part, blanks only or control "
-                                  "characters); the folder was left out")});
+        mTree.problems.append(
+            {path,
+             QCoreApplication::translate("Maildir::Tree",
+                                         "the folder name cannot be used (an empty part, blanks only or control "
+                                         "characters); the folder was left out")});
         return false;
     }
 
@@ -174,7 +178,10 @@ private:
             add({path, names, true, SpecialFolder::None});
         }
         if (depth >= MaxDepth) {
-            mTree.problems.append({path, tr("folders nested deeper than %1 levels were left out").arg(MaxDepth)});
+            mTree.problems.append(
+                {path,
+                 QCoreApplication::translate("Maildir::Tree", "folders nested deeper than %1 levels were left out")
+                     .arg(MaxDepth)});
             return holdsMail;
         }
         QList<Internal::DirEntry> entries;
