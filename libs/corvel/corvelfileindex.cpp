@@ -3,12 +3,14 @@
 #include "corvelindexer_p.h"
 #include "corveljob.h"
 #include "corvelrecorduid_p.h"
+#include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
 #include "corvelsyncrun_p.h"
 
 #include <QDateTime>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,6 +22,12 @@ namespace Corvel
 {
 namespace
 {
+// Scans that change this many items at once are bulk writes, as in ItemCreateJob.
+constexpr qsizetype BulkChanges = 256;
+constexpr int BulkCacheKiB = -65536;
+constexpr int DefaultCacheKiB = -2000;
+constexpr int DefaultCheckpointPages = 1000;
+
 bool finish(const StoreOutcome &outcome, QString *errorText)
 {
     if (errorText) {
@@ -354,7 +362,21 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             items.append(change.item);
         }
         IndexExtractor extractor(items);
-        return runWriteTransaction(session, [&](StoreOutcome &out) {
+        // As a bulk import does: a cache that holds the batch, and no checkpoint in the middle
+        // of it; a store thread of its own copies the log into the database beside the next one.
+        const bool bulk = changes.size() >= BulkChanges;
+        StoreOutcome ignored;
+        if (bulk) {
+            session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
+            session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
+        }
+        const auto restore = qScopeGuard([&] {
+            if (bulk) {
+                session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+                session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
+            }
+        });
+        const StoreOutcome written = runWriteTransaction(session, [&](StoreOutcome &out) {
             QSqlQuery byName;
             QSqlQuery state;
             QSqlQuery insert;
@@ -466,6 +488,17 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             }
             return true;
         });
+        if (bulk && written.isOk()) {
+            StoreEngine::instance().submit([] {
+                StoreSession &checkpointer = StoreSession::current();
+                StoreOutcome out;
+                // Passive: it never waits for a writer and leaves what it cannot copy yet.
+                if (checkpointer.ensureOpen(out)) {
+                    checkpointer.run(u"PRAGMA wal_checkpoint(PASSIVE)"_s, out);
+                }
+            });
+        }
+        return written;
     });
     if (skipped) {
         *skipped = skippedCount;

@@ -258,7 +258,8 @@ QStringList MaildirKind::itemFiles(const QString &rootPath, const QString &folde
     if (!QFileInfo(folderPath + u"/cur"_s).isDir() && !QFileInfo(folderPath + u"/new"_s).isDir()) {
         return {};
     }
-    const Maildir::Listing listing = Maildir::Listing::scan(folderPath);
+    // The scanner takes each file's state itself.
+    const Maildir::Listing listing = Maildir::Listing::scan(folderPath, Maildir::Listing::Detail::NamesOnly);
     appendProblems(listing.problems, rootPath, problems);
     if (!listing.error.isEmpty()) {
         problems.append(listing.error);

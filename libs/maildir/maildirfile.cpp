@@ -53,7 +53,7 @@ QString FileState::uniquePart() const
     return FileName(fileName).uniquePart();
 }
 
-Listing Listing::scan(const QString &folderPath)
+Listing Listing::scan(const QString &folderPath, Detail detail)
 {
     Listing listing;
     QHash<QString, QString> seen; // unique part -> relative path kept
@@ -61,7 +61,7 @@ Listing Listing::scan(const QString &folderPath)
         const QString sub = location == Location::New ? u"new"_s : u"cur"_s;
         const QString dirPath = folderPath + u'/' + sub;
         QList<Internal::DirEntry> entries;
-        if (!Internal::readDirectory(Internal::encodePath(dirPath), &entries)) {
+        if (!Internal::readDirectory(Internal::encodePath(dirPath), &entries, detail == Detail::NamesOnly)) {
             listing.error = QCoreApplication::translate("Maildir::Listing", "The folder %1 cannot be read: %2")
                                 .arg(dirPath, Internal::errnoText(errno));
             listing.files.clear();
@@ -91,8 +91,10 @@ Listing Listing::scan(const QString &folderPath)
                 continue;
             }
             file.location = location;
-            file.size = entry.st.st_size;
-            file.mtimeNs = mtimeNs(entry.st);
+            if (detail == Detail::State) {
+                file.size = entry.st.st_size;
+                file.mtimeNs = mtimeNs(entry.st);
+            }
             const QString unique = file.uniquePart();
             const auto kept = seen.constFind(unique);
             if (kept != seen.cend()) {

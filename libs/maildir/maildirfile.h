@@ -33,8 +33,8 @@ struct FileState
     bool sameFile(const FileState &other) const { return size == other.size && mtimeNs == other.mtimeNs; }
 };
 
-// The mail files of one folder's cur/ and new/, from one readdir and one stat each: nothing
-// is read. Hidden files (names with a leading dot) are no mails. Left out, each with a problem:
+// The mail files of one folder's cur/ and new/, from one readdir and (for their state) one
+// stat each: nothing is read. Hidden files (names with a leading dot) are no mails. Left out, each with a problem:
 // symbolic links (never followed), entries that are no regular files, names that are no valid
 // UTF-8, and a second file of one unique part (the first in new/, then cur/, by name, is kept).
 struct Listing
@@ -44,7 +44,12 @@ struct Listing
     // Why the folder cannot be listed (its cur/ or new/ went away, say); empty when it can.
     QString error;
 
-    static Listing scan(const QString &folderPath);
+    enum class Detail {
+        State, // size and modification time of each file (one stat each)
+        NamesOnly, // names and locations; size and time left unset, no stat where avoidable
+    };
+
+    static Listing scan(const QString &folderPath, Detail detail = Detail::State);
 };
 
 // Whether bytes start with a header block (an mbox "From " line before it is allowed): what

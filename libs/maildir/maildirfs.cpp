@@ -14,7 +14,33 @@ using namespace Qt::StringLiterals;
 
 namespace Maildir::Internal
 {
-bool readDirectory(const QByteArray &path, QList<DirEntry> *entries)
+namespace
+{
+// The file type bits of a directory entry's type; 0 when the file system does not say.
+mode_t typeBits(unsigned char type)
+{
+    switch (type) {
+    case DT_REG:
+        return S_IFREG;
+    case DT_DIR:
+        return S_IFDIR;
+    case DT_LNK:
+        return S_IFLNK;
+    case DT_FIFO:
+        return S_IFIFO;
+    case DT_SOCK:
+        return S_IFSOCK;
+    case DT_CHR:
+        return S_IFCHR;
+    case DT_BLK:
+        return S_IFBLK;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool readDirectory(const QByteArray &path, QList<DirEntry> *entries, bool typeOnly)
 {
     entries->clear();
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -34,6 +60,10 @@ bool readDirectory(const QByteArray &path, QList<DirEntry> *entries)
         }
         DirEntry item;
         item.name = QByteArray(entry->d_name);
+        if (typeOnly && (item.st.st_mode = typeBits(entry->d_type)) != 0) {
+            entries->append(std::move(item));
+            continue;
+        }
         if (::fstatat(fd, entry->d_name, &item.st, AT_SYMLINK_NOFOLLOW) != 0) {
             // Gone between readdir and stat: a rename by another program in progress.
             continue;

@@ -19,8 +19,9 @@ struct DirEntry
 };
 
 // The entries of a directory (without "." and ".."), sorted by name, each with lstat()'s
-// answer. False, with errno set, when the directory cannot be opened.
-bool readDirectory(const QByteArray &path, QList<DirEntry> *entries);
+// answer; with typeOnly, only st_mode's file type where the directory tells it (no stat).
+// False, with errno set, when the directory cannot be opened.
+bool readDirectory(const QByteArray &path, QList<DirEntry> *entries, bool typeOnly = false);
 
 // Which of cur/, new/ and tmp/ a directory lacks (none: a Maildir; all three: no Maildir).
 QStringList missingMaildirParts(const QByteArray &path);

@@ -263,6 +263,14 @@ private Q_SLOTS:
         QCOMPARE(problemPaths(listing.problems, root),
                  (QStringList{u"cur/100.a.host:2,S"_s, u"cur/400.d.host:2,"_s, u"cur/500.e.host"_s,
                               u"new/600.\ufffd.host"_s}));
+        // Without the state: the same files and problems, from the directory's entry types.
+        const Maildir::Listing names = Maildir::Listing::scan(root, Maildir::Listing::Detail::NamesOnly);
+        QStringList namedFiles;
+        for (const Maildir::FileState &file : names.files) {
+            namedFiles.append(file.relativePath());
+        }
+        QCOMPARE(namedFiles, (QStringList{u"new/100.a.host"_s, u"cur/200.b.host:2,FS"_s}));
+        QCOMPARE(names.problems, listing.problems);
         QCOMPARE(snapshot(root), before);
 
         QVERIFY(::unlink(badName.constData()) == 0);
