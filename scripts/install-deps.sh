@@ -14,6 +14,7 @@ packages=(
     libical-dev libicu-dev libgmime-3.0-dev libxml2-dev qtkeychain-qt6-dev libsqlite3-dev sqlite3
     dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools tzdata
     clang libclang-rt-dev
+    khal khard
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <desktop/desktopterminationhandler.h>
 #include <desktop/desktoptranslation.h>
 #include <fileresources/resourcekind.h>
+#include <fileresources/resourcewatcher.h>
 #include <mcpprotocol/mcpprotocolserverutils.h>
 
 #include <QCommandLineOption>
@@ -131,6 +132,9 @@ int main(int argc, char **argv)
     // A stopped service leaves its event loop like a disabled one, so that everything it
     // holds is released in order.
     const Desktop::TerminationHandler terminationHandler;
+    // Folder resources follow their files while the server runs.
+    FileResources::ResourceWatcher resourceWatcher;
+    resourceWatcher.start();
     QDBusConnection::sessionBus().registerObject(u"/"_s, &manager, QDBusConnection::ExportScriptableSlots);
     return app.exec();
 }

@@ -300,17 +300,6 @@
     </message>
 </context>
 <context>
-    <name>Corvel</name>
-    <message>
-        <source>The item holds nothing a %1 file could keep</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The folder %1 does not exist</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>CorvelCtl</name>
     <message>
         <source>%1 imported</source>
@@ -802,56 +791,112 @@
     <name>FileResources</name>
     <message>
         <source>The file %1 was removed by another program since it was read</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 wurde von einem anderen Programm entfernt, seit sie gelesen wurde</translation>
     </message>
     <message>
         <source>The file %1 was changed by another program since it was read; it was not overwritten (read the item again and repeat the change)</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei %1 wurde von einem anderen Programm geändert, seit sie gelesen wurde; sie wurde nicht überschrieben (das Element erneut lesen und die Änderung wiederholen)</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
     </message>
     <message>
         <source>Cannot move %1 to %2: %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht nach %2 verschoben werden: %3</translation>
     </message>
     <message>
         <source>Cannot remove %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
     </message>
     <message>
         <source>%1: empty</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: leer</translation>
     </message>
     <message>
         <source>%1: larger than %2 MiB, not read</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: größer als %2 MiB, nicht gelesen</translation>
     </message>
     <message>
         <source>%1: cannot be read (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: kann nicht gelesen werden (%2)</translation>
     </message>
     <message numerus="yes">
         <source>%n problem(s): </source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Problem: </numerusform>
+            <numerusform>%n Probleme: </numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>; and %n more</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>; und %n weiteres</numerusform>
+            <numerusform>; und %n weitere</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>This program does not know resources of the kind %1</source>
+        <translation>Dieses Programm kennt keine Ressourcen der Art %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist</source>
+        <translation>Der Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read</source>
+        <translation>Der Ordner %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>%1 wird gelesen</translation>
+    </message>
+    <message>
+        <source>%1: the same UID as %2, left out</source>
+        <translation>%1: dieselbe UID wie %2, ausgelassen</translation>
+    </message>
+    <message>
+        <source>The item holds nothing a %1 file could keep</source>
+        <translation>Das Element enthält nichts, was eine %1-Datei aufnehmen könnte</translation>
+    </message>
+    <message>
+        <source>%1: a link to a file outside the folder or to none, not followed</source>
+        <translation>%1: ein Verweis auf eine Datei außerhalb des Ordners oder auf keine, nicht verfolgt</translation>
+    </message>
+    <message>
+        <source>%1: the file name is not valid UTF-8</source>
+        <translation>%1: der Dateiname ist kein gültiges UTF-8</translation>
     </message>
     <message numerus="yes">
         <source>%n %1 file(s) left out: this resource reads %2 files</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n %1-Datei ausgelassen: diese Ressource liest %2-Dateien</numerusform>
+            <numerusform>%n %1-Dateien ausgelassen: diese Ressource liest %2-Dateien</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>vCard folder</source>
+        <translation>vCard-Ordner</translation>
+    </message>
+    <message>
+        <source>%1: not UTF-8 text</source>
+        <translation>%1: kein UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>%1: no vCard</source>
+        <translation>%1: keine vCard</translation>
+    </message>
+    <message>
+        <source>iCalendar folder</source>
+        <translation>iCalendar-Ordner</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -879,74 +924,6 @@
     <message>
         <source>%1: no header block, not a mail</source>
         <translation>%1: kein Kopfbereich, keine Mail</translation>
-    </message>
-</context>
-<context>
-    <name>FileResources::ResourceScanner</name>
-    <message>
-        <source>This program does not know resources of the kind %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The folder %1 does not exist</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 is not a folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be read</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Reading %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: the same UID as %2, left out</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FileResources::VdirCalendarKind</name>
-    <message>
-        <source>iCalendar folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: not UTF-8 text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: %2</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FileResources::VdirContactsKind</name>
-    <message>
-        <source>vCard folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: not UTF-8 text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: no vCard</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>FileResources::VdirKind</name>
-    <message>
-        <source>%1: a link to a file outside the folder, not followed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1: the file name is not valid UTF-8</source>
-        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -74,7 +74,10 @@ void CollectionCreateJob::doStart()
                     }
                 }
                 QSqlQuery resourceRow;
-                if (!session.prepare(resourceRow, u"SELECT id FROM resources WHERE identifier = ?"_s, out)) {
+                if (!session.prepare(resourceRow,
+                                     u"SELECT r.id, f.resource_id IS NOT NULL FROM resources r "
+                                     "LEFT JOIN resource_folders f ON f.resource_id = r.id WHERE r.identifier = ?"_s,
+                                     out)) {
                     return false;
                 }
                 resourceRow.addBindValue(resource);
@@ -86,6 +89,14 @@ void CollectionCreateJob::doStart()
                     return false;
                 }
                 const qint64 resourceId = resourceRow.value(0).toLongLong();
+                // A folder resource's collections are its folders, found by its scans: a
+                // collection of the store's own there would have no folder to write to.
+                if (resourceRow.value(1).toBool()) {
+                    out = StoreOutcome::failure(Job::AccessDeniedError,
+                                                u"The collections of resource %1 are the folders of its files; "
+                                                "make a folder there instead"_s.arg(resource));
+                    return false;
+                }
                 resourceRow.finish();
 
                 QSqlQuery insert;

@@ -26,7 +26,10 @@ namespace
 {
 // The tables that hold what the user stored, parents before children; the search tables
 // are worked out again from the items.
-const char *const sDataTables[] = {"resources", "collections", "special_collections", "items"};
+// Folder resources keep their folder and what the store recorded of each item's file, so
+// that a recovered store neither reads every file again nor loses its conflict checks.
+const char *const sDataTables[] = {"resources", "resource_folders", "collections", "special_collections",
+                                   "items",     "item_files"};
 
 // A connection that only reads the damaged file: SQLite never writes through it, so the
 // file is kept as it was found.
@@ -193,7 +196,8 @@ bool Store::recover(RecoveryReport *report, QString *errorText)
         version.finish();
         return runWriteTransaction(session, [&](StoreOutcome &out) {
             // The new store's own defaults make way for what the damaged one held.
-            for (const char *table : {"special_collections", "items", "collections", "resources"}) {
+            for (const char *table :
+                 {"item_files", "special_collections", "items", "collections", "resource_folders", "resources"}) {
                 if (!session.run(u"DELETE FROM %1"_s.arg(QLatin1StringView(table)), out)) {
                     return false;
                 }

@@ -63,6 +63,12 @@ public:
 
     virtual QString kind() const = 0;
 
+    // Called before create() with the item that is to become a file of the resource (a new
+    // item, or one moved in from elsewhere): may change its payload, which the store then
+    // keeps as well (a card without a UID gets one, since other programs skip such files).
+    // By default nothing changes.
+    virtual void prepareNew(Item &item) const;
+
     // A new item of the target collection: writes its file and fills `written`.
     virtual WriteBackResult create(const WriteBackTarget &target, const Item &item, FileState &written) const = 0;
     // A changed item (its payload when payloadChanged, else its flags only), whose file the

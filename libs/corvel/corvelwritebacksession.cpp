@@ -1,6 +1,8 @@
 #include "corvelwritebacksession_p.h"
 
+#include "corvelindexer_p.h"
 #include "corveljob.h"
+#include "corvelrecorduid_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
 
@@ -24,6 +26,11 @@ QHash<QString, std::shared_ptr<const WriteBackHandler>> &handlers()
 } // namespace
 
 WriteBackHandler::~WriteBackHandler() = default;
+
+void WriteBackHandler::prepareNew(Item &item) const
+{
+    Q_UNUSED(item)
+}
 
 void registerWriteBackHandler(std::shared_ptr<const WriteBackHandler> handler)
 {
@@ -177,6 +184,28 @@ bool WriteBackSession::readStored(Item::Id id, Item &item, StoreOutcome &out)
     return true;
 }
 
+bool WriteBackSession::prepare(const WriteBackHandler &handler, Item &item, StoreOutcome &out)
+{
+    const QByteArray before = item.payloadData();
+    handler.prepareNew(item);
+    if (item.payloadData() == before) {
+        return true;
+    }
+    QSqlQuery update;
+    if (!mSession.prepare(update, u"UPDATE items SET payload = ?, size = ?, uid = ? WHERE id = ?"_s, out)) {
+        return false;
+    }
+    update.addBindValue(item.payloadData());
+    update.addBindValue(item.payloadData().size());
+    update.addBindValue(recordUidValue(recordUid(item)));
+    update.addBindValue(item.id());
+    if (!mSession.exec(update, out)) {
+        return false;
+    }
+    IndexUpdater index(mSession);
+    return index.remove(item.id(), item.mimeType(), out) && index.add(item.id(), item, out);
+}
+
 bool WriteBackSession::created(Collection::Id collection, const Item &item, StoreOutcome &out)
 {
     const auto it = mTargets.constFind(collection);
@@ -185,8 +214,9 @@ bool WriteBackSession::created(Collection::Id collection, const Item &item, Stor
     }
     std::shared_ptr<const WriteBackHandler> handler;
     FileState written;
-    return handlerFor(*it, handler, out) && check(handler->create(it->target, item, written), out) &&
-        record(item.id(), written, out);
+    Item prepared = item;
+    return handlerFor(*it, handler, out) && prepare(*handler, prepared, out) &&
+        check(handler->create(it->target, prepared, written), out) && record(item.id(), written, out);
 }
 
 bool WriteBackSession::modified(Collection::Id collection, const Item &item, bool payloadChanged, StoreOutcome &out)
@@ -209,7 +239,8 @@ bool WriteBackSession::modified(Collection::Id collection, const Item &item, boo
             return false;
         }
         whole.setFlags(item.flags());
-        return check(handler->create(it->target, whole, written), out) && record(item.id(), written, out);
+        return prepare(*handler, whole, out) && check(handler->create(it->target, whole, written), out) &&
+            record(item.id(), written, out);
     }
     return check(handler->modify(it->target, item, payloadChanged, before, written), out) &&
         record(item.id(), written, out);
@@ -258,7 +289,8 @@ bool WriteBackSession::moved(Collection::Id from, Collection::Id to, const Item 
     }
     // Between resources: the new file first, so that a failure leaves the old one.
     if (destinationHandler) {
-        if (!check(destinationHandler->create(destination->target, whole, written), out) ||
+        if (!prepare(*destinationHandler, whole, out) ||
+            !check(destinationHandler->create(destination->target, whole, written), out) ||
             !record(item.id(), written, out)) {
             return false;
         }

@@ -46,6 +46,8 @@ private:
     bool record(Item::Id id, const FileState &state, StoreOutcome &out);
     bool forget(Item::Id id, StoreOutcome &out);
     bool readStored(Item::Id id, Item &item, StoreOutcome &out);
+    // The handler's prepareNew(); a changed payload replaces the stored one (and its index rows).
+    bool prepare(const WriteBackHandler &handler, Item &item, StoreOutcome &out);
     bool check(const WriteBackResult &result, StoreOutcome &out) const;
 
     StoreSession &mSession;

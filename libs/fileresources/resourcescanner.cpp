@@ -30,11 +30,6 @@ constexpr qsizetype BatchSize = 500;
 // How many problems the status message names.
 constexpr qsizetype NamedProblems = 5;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FileResources", text);
-}
-
 void setStatus(const QString &identifier, Corvel::AgentInstance::Status status, const QString &message)
 {
     Corvel::AgentManager *manager = Corvel::AgentManager::self();
@@ -64,17 +59,19 @@ void readFile(const ResourceKind &kind, Pending &pending)
 {
     const QString name = pending.state.name;
     if (pending.state.size == 0) {
-        pending.result.problem = tr("%1: empty").arg(name);
+        pending.result.problem = QCoreApplication::translate("FileResources", "%1: empty").arg(name);
         return;
     }
     if (pending.state.size > kind.maximumFileSize()) {
-        pending.result.problem =
-            tr("%1: larger than %2 MiB, not read").arg(name).arg(kind.maximumFileSize() / (1024 * 1024));
+        pending.result.problem = QCoreApplication::translate("FileResources", "%1: larger than %2 MiB, not read")
+                                     .arg(name)
+                                     .arg(kind.maximumFileSize() / (1024 * 1024));
         return;
     }
     QFile file(pending.folder + u'/' + name);
     if (!file.open(QIODevice::ReadOnly)) {
-        pending.result.problem = tr("%1: cannot be read (%2)").arg(name, file.errorString());
+        pending.result.problem =
+            QCoreApplication::translate("FileResources", "%1: cannot be read (%2)").arg(name, file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
@@ -82,7 +79,7 @@ void readFile(const ResourceKind &kind, Pending &pending)
     pending.state.size = bytes.size();
     pending.state.hash = FileAccess::contentHash(bytes);
     if (bytes.isEmpty()) {
-        pending.result.problem = tr("%1: empty").arg(name);
+        pending.result.problem = QCoreApplication::translate("FileResources", "%1: empty").arg(name);
         return;
     }
     pending.result = kind.read(name, bytes);
@@ -115,21 +112,24 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         return report;
     };
     if (!kind) {
-        return broken(tr("This program does not know resources of the kind %1").arg(resource.kind));
+        return broken(
+            QCoreApplication::translate("FileResources", "This program does not know resources of the kind %1")
+                .arg(resource.kind));
     }
     const QFileInfo root(resource.path);
     if (!root.exists()) {
-        return broken(tr("The folder %1 does not exist").arg(resource.path));
+        return broken(QCoreApplication::translate("FileResources", "The folder %1 does not exist").arg(resource.path));
     }
     if (!root.isDir()) {
-        return broken(tr("%1 is not a folder").arg(resource.path));
+        return broken(QCoreApplication::translate("FileResources", "%1 is not a folder").arg(resource.path));
     }
     if (!root.isReadable() || !root.isExecutable()) {
-        return broken(tr("The folder %1 cannot be read").arg(resource.path));
+        return broken(QCoreApplication::translate("FileResources", "The folder %1 cannot be read").arg(resource.path));
     }
 
     std::optional<Corvel::ResourceActivity> activity;
-    activity.emplace(resource.identifier, tr("Reading %1").arg(resource.path));
+    activity.emplace(resource.identifier,
+                     QCoreApplication::translate("FileResources", "Reading %1").arg(resource.path));
 
     report.collections = kind->collections(resource.path, resource.name, resource.readOnly, report.problems);
     report.watchedFolders = kind->watchedFolders(resource.path, report.collections);
@@ -218,7 +218,8 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         if (!file.result.uid.isEmpty()) {
             const QString holder = uids.value(file.result.uid);
             if (!holder.isEmpty() && holder != file.state.name) {
-                report.problems.append(tr("%1: the same UID as %2, left out").arg(file.state.name, holder));
+                report.problems.append(QCoreApplication::translate("FileResources", "%1: the same UID as %2, left out")
+                                           .arg(file.state.name, holder));
                 continue;
             }
             uids.insert(file.result.uid, file.state.name);

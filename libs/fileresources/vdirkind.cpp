@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +21,6 @@ namespace FileResources
 {
 namespace
 {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("FileResources", text);
-}
-
 Corvel::Collection::Rights itemRights(bool readOnly)
 {
     using Right = Corvel::Collection::Right;
@@ -70,6 +66,8 @@ public:
 
     QString kind() const override { return mKindName; }
 
+    void prepareNew(Corvel::Item &item) const override { mKind->addMissingUid(item); }
+
     Corvel::WriteBackResult create(const Corvel::WriteBackTarget &target, const Corvel::Item &item,
                                    Corvel::FileState &written) const override
     {
@@ -77,7 +75,8 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                QCoreApplication::translate("FileResources", "The item holds nothing a %1 file could keep")
+                    .arg(mKind->suffix()));
         }
         return writeNew(target.folderPath(), uid, bytes, written);
     }
@@ -98,7 +97,8 @@ public:
         const QByteArray bytes = mKind->fileBytes(item, uid);
         if (bytes.isEmpty()) {
             return Corvel::WriteBackResult::failed(
-                tr("The item holds nothing a %1 file could keep").arg(mKind->suffix()));
+                QCoreApplication::translate("FileResources", "The item holds nothing a %1 file could keep")
+                    .arg(mKind->suffix()));
         }
         QString error;
         if (!FileAccess::writeAtomically(target.folderPath(), recorded.name, bytes, true, written, error)) {
@@ -158,7 +158,8 @@ private:
                                      Corvel::FileState &written) const
     {
         if (!QFileInfo(folder).isDir()) {
-            return Corvel::WriteBackResult::failed(tr("The folder %1 does not exist").arg(folder));
+            return Corvel::WriteBackResult::failed(
+                QCoreApplication::translate("FileResources", "The folder %1 does not exist").arg(folder));
         }
         QString name = FileAccess::fileNameFor(uid, mKind->suffix());
         QString error;
@@ -232,13 +233,18 @@ QStringList VdirKind::itemFiles(const QString &rootPath, const QString &folderPa
             }
             continue;
         }
-        if (entry.isSymLink() && !inside(canonicalRoot, entry.canonicalFilePath())) {
-            problems.append(tr("%1: a link to a file outside the folder, not followed").arg(name));
+        // canonicalFilePath() is empty for a link to nothing.
+        if (entry.isSymLink() &&
+            (entry.canonicalFilePath().isEmpty() || !inside(canonicalRoot, entry.canonicalFilePath()))) {
+            problems.append(QCoreApplication::translate(
+                                "FileResources", "%1: a link to a file outside the folder or to none, not followed")
+                                .arg(name));
             continue;
         }
         // A name that is no valid UTF-8 cannot be opened again by its decoded form.
         if (!QFileInfo::exists(entry.absoluteFilePath())) {
-            problems.append(tr("%1: the file name is not valid UTF-8").arg(name));
+            problems.append(
+                QCoreApplication::translate("FileResources", "%1: the file name is not valid UTF-8").arg(name));
             continue;
         }
         result.append(name);
@@ -265,7 +271,7 @@ QString VdirContactsKind::identifier() const
 
 QString VdirContactsKind::typeName() const
 {
-    return tr("vCard folder");
+    return QCoreApplication::translate("FileResources", "vCard folder");
 }
 
 QStringList VdirContactsKind::itemMimeTypes() const
@@ -279,12 +285,12 @@ ReadResult VdirContactsKind::read(const QString &name, const QByteArray &bytes) 
     // vCard 2.1 names its character set per value; later versions are UTF-8 throughout.
     const bool version21 = bytes.left(4096).toUpper().contains("VERSION:2.1");
     if (!version21 && !FileAccess::isUtf8(bytes)) {
-        result.problem = tr("%1: not UTF-8 text").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: not UTF-8 text").arg(name);
         return result;
     }
     const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(bytes);
     if (cards.isEmpty()) {
-        result.problem = tr("%1: no vCard").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: no vCard").arg(name);
         return result;
     }
     result.item = Corvel::Item(Contacts::Addressee::mimeType());
@@ -314,6 +320,24 @@ QByteArray VdirContactsKind::fileBytes(const Corvel::Item &item, QString &uid) c
     return item.payloadData();
 }
 
+void VdirContactsKind::addMissingUid(Corvel::Item &item) const
+{
+    const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(item.payloadData());
+    if (cards.isEmpty() || !cards.constFirst().uid().isEmpty()) {
+        return;
+    }
+    // A line of its own after VERSION: the rest of the card stays as it was written.
+    QByteArray bytes = item.payloadData();
+    const QByteArray newline = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const qsizetype version = bytes.indexOf("\nVERSION:");
+    const qsizetype lineEnd = bytes.indexOf('\n', version < 0 ? bytes.indexOf('\n') : version + 1);
+    if (lineEnd < 0) {
+        return;
+    }
+    bytes.insert(lineEnd + 1, "UID:" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + newline);
+    item.setPayloadData(bytes);
+}
+
 // --- iCalendar -------------------------------------------------------------------------------
 
 QString VdirCalendarKind::identifier() const
@@ -323,7 +347,7 @@ QString VdirCalendarKind::identifier() const
 
 QString VdirCalendarKind::typeName() const
 {
-    return tr("iCalendar folder");
+    return QCoreApplication::translate("FileResources", "iCalendar folder");
 }
 
 QStringList VdirCalendarKind::itemMimeTypes() const
@@ -335,13 +359,13 @@ ReadResult VdirCalendarKind::read(const QString &name, const QByteArray &bytes) 
 {
     ReadResult result;
     if (!FileAccess::isUtf8(bytes)) {
-        result.problem = tr("%1: not UTF-8 text").arg(name);
+        result.problem = QCoreApplication::translate("FileResources", "%1: not UTF-8 text").arg(name);
         return result;
     }
     QString error;
     const Calendar::Incidence incidence = Calendar::Incidence::fromPayload(bytes, &error);
     if (incidence.isNull()) {
-        result.problem = tr("%1: %2").arg(name, error);
+        result.problem = QCoreApplication::translate("FileResources", "%1: %2").arg(name, error);
         return result;
     }
     result.item = Corvel::Item(QString(incidence.mimeType()));
@@ -369,5 +393,15 @@ QByteArray VdirCalendarKind::fileBytes(const Corvel::Item &item, QString &uid) c
     uid = incidence.uid();
     // Written again by the calendar model: every zone in use gets its VTIMEZONE.
     return incidence.toPayload();
+}
+
+void VdirCalendarKind::addMissingUid(Corvel::Item &item) const
+{
+    Calendar::Incidence incidence = Calendar::Incidence::fromPayload(item.payloadData());
+    if (incidence.isNull() || !incidence.uid().isEmpty()) {
+        return;
+    }
+    incidence.setUid(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    item.setPayloadData(incidence.toPayload());
 }
 } // namespace FileResources

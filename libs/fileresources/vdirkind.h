@@ -23,6 +23,8 @@ public:
     virtual QString otherSuffix() const = 0;
     // The file's bytes for an item (its payload as the store keeps it) and its UID.
     virtual QByteArray fileBytes(const Corvel::Item &item, QString &uid) const = 0;
+    // Gives a record without a UID one (other programs skip such files).
+    virtual void addMissingUid(Corvel::Item &item) const = 0;
 };
 
 class VdirContactsKind : public VdirKind
@@ -35,6 +37,7 @@ public:
     QString suffix() const override;
     QString otherSuffix() const override;
     QByteArray fileBytes(const Corvel::Item &item, QString &uid) const override;
+    void addMissingUid(Corvel::Item &item) const override;
 };
 
 class VdirCalendarKind : public VdirKind
@@ -47,5 +50,6 @@ public:
     QString suffix() const override;
     QString otherSuffix() const override;
     QByteArray fileBytes(const Corvel::Item &item, QString &uid) const override;
+    void addMissingUid(Corvel::Item &item) const override;
 };
 } // namespace FileResources

@@ -437,6 +437,9 @@ void TestCorvelContacts::simplyFoldedTermsAreRefolded()
         QCOMPARE(query.numRowsAffected(), 1);
         QVERIFY(query.exec(u"UPDATE contact_text SET name = 'anna straße' WHERE name = 'anna strasse'"_s));
         QCOMPARE(query.numRowsAffected(), 1);
+        QVERIFY(query.exec(u"DROP TRIGGER items_drop_file"_s));
+        QVERIFY(query.exec(u"DROP TABLE item_files"_s));
+        QVERIFY(query.exec(u"DROP TABLE resource_folders"_s));
         QVERIFY(query.exec(u"DROP TRIGGER items_drop_contact_summary"_s));
         QVERIFY(query.exec(u"DROP TABLE contact_summaries"_s));
         QVERIFY(query.exec(u"DROP INDEX items_uid"_s));
@@ -675,7 +678,8 @@ void TestCorvelContacts::summariesFollowTheCards()
     const QString old = mDir->filePath(u"fourth.sqlite"_s);
     rawExec(mPath, {u"VACUUM INTO '%1'"_s.arg(old)});
     rawExec(old,
-            {u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
+            {u"DROP TRIGGER items_drop_file"_s, u"DROP TABLE item_files"_s, u"DROP TABLE resource_folders"_s,
+             u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
              u"PRAGMA user_version = 4"_s});
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(listedSummaries(), expected);

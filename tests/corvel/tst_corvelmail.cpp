@@ -582,6 +582,9 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      "DELETE FROM mail_envelopes WHERE item_id = old.id; "
                      "DELETE FROM mail_text WHERE rowid = old.id; "
                      "DELETE FROM mail_body WHERE rowid = old.id; END"_s,
+                     u"DROP TRIGGER items_drop_file"_s,
+                     u"DROP TABLE item_files"_s,
+                     u"DROP TABLE resource_folders"_s,
                      u"DROP TRIGGER items_drop_contact_summary"_s,
                      u"DROP TABLE contact_summaries"_s,
                      u"DROP INDEX items_uid"_s,
@@ -622,9 +625,10 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
                  QString());
         QCOMPARE(second.value(u"SELECT changes()"_s).toInt(), 1);
         QCOMPARE(second.run({u"INSERT INTO mail_index (mail_index) VALUES ('rebuild')"_s,
-                             u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
-                             u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
-                             u"PRAGMA user_version = 2"_s}),
+                             u"DROP TRIGGER items_drop_file"_s, u"DROP TABLE item_files"_s,
+                             u"DROP TABLE resource_folders"_s, u"DROP TRIGGER items_drop_contact_summary"_s,
+                             u"DROP TABLE contact_summaries"_s, u"DROP INDEX items_uid"_s,
+                             u"ALTER TABLE items DROP COLUMN uid"_s, u"PRAGMA user_version = 2"_s}),
                  QString());
     }
 

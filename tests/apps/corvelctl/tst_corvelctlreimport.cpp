@@ -302,9 +302,10 @@ private Q_SLOTS:
         }
         {
             RawStore store(storePath());
-            QCOMPARE(store.run({u"DROP TRIGGER items_drop_contact_summary"_s, u"DROP TABLE contact_summaries"_s,
-                                u"DROP INDEX items_uid"_s, u"ALTER TABLE items DROP COLUMN uid"_s,
-                                u"PRAGMA user_version = 3"_s}),
+            QCOMPARE(store.run({u"DROP TRIGGER items_drop_file"_s, u"DROP TABLE item_files"_s,
+                                u"DROP TABLE resource_folders"_s, u"DROP TRIGGER items_drop_contact_summary"_s,
+                                u"DROP TABLE contact_summaries"_s, u"DROP INDEX items_uid"_s,
+                                u"ALTER TABLE items DROP COLUMN uid"_s, u"PRAGMA user_version = 3"_s}),
                      QString());
         }
         for (const QString &format : formats()) {
