@@ -388,7 +388,13 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                                  u"SELECT f.item_id FROM item_files f JOIN items i ON i.id = f.item_id "
                                  "WHERE f.name = ? AND i.collection_id = ?"_s,
                                  out) ||
-                !session.prepare(state, u"SELECT name, size, mtime, hash FROM item_files WHERE item_id = ?"_s, out) ||
+                // The item's file as recorded, while the item is still in the collection the scan
+                // saw it in: a move keeps the file's name, size and time, so those alone would
+                // let a scan of the old folder remove the item that was just moved out of it.
+                !session.prepare(state,
+                                 u"SELECT f.name, f.size, f.mtime, f.hash FROM item_files f "
+                                 "JOIN items i ON i.id = f.item_id WHERE f.item_id = ? AND i.collection_id = ?"_s,
+                                 out) ||
                 !session.prepare(
                     insert,
                     u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, size, "
@@ -451,6 +457,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     continue;
                 }
                 FileState current;
+                state.bindValue(1, change.collection);
                 if (!recordedState(session, state, change.id, current, out)) {
                     return false;
                 }

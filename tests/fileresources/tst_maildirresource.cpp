@@ -330,6 +330,31 @@ private Q_SLOTS:
         QCOMPARE(subjectsAndFlags(itemsIn(collection())), (QStringList{u"removed \\Seen"_s, u"renamed "_s}));
     }
 
+    // A scan that saw a mail's file gone from its folder while the mail was being moved (the
+    // same name in the other folder) must not take the moved mail out of the index.
+    void aScanOfTheOldFolderLeavesAMovedMail()
+    {
+        QVERIFY(makeMaildir(root() + u"/.Archive"_s));
+        QVERIFY(writeFile(root() + u"/cur/1.a.host:2,S"_s, message(u"moved"_s)));
+        const Corvel::FolderResource resource = addResource();
+        QCOMPARE(ResourceScanner::scan(resource).added, 1);
+        const Corvel::Collection top = collection();
+        QString error;
+        const std::optional<QList<Corvel::RecordedFile>> before = Corvel::FileIndex::recordedFiles(top.id(), &error);
+        QVERIFY2(before && before->size() == 1, qPrintable(error));
+
+        QCOMPARE(runJob(new Corvel::ItemMoveJob(Corvel::Item(before->first().id), collection(u".Archive"_s))).error, 0);
+        Corvel::FileIndexChange stale;
+        stale.kind = Corvel::FileIndexChange::Kind::Remove;
+        stale.collection = top.id();
+        stale.id = before->first().id;
+        stale.previous = before->first().state;
+        int skipped = 0;
+        QVERIFY2(Corvel::FileIndex::apply({stale}, &error, &skipped), qPrintable(error));
+        QCOMPARE(skipped, 1);
+        QCOMPARE(subjectsAndFlags(itemsIn(collection(u".Archive"_s))), QStringList{u"moved \\Seen"_s});
+    }
+
     // A tree that goes away makes the resource broken and keeps its items; back, it is idle.
     void brokenWhileTheTreeIsAway()
     {
