@@ -298,7 +298,7 @@ QString MaildirKind::fileKey(const QString &name) const
 
 qint64 MaildirKind::maximumFileSize() const
 {
-    return Maildir::MailContent::DefaultMaxBytes;
+    return Maildir::MaxMailBytes;
 }
 
 ReadResult MaildirKind::read(const QString &name, const QByteArray &bytes) const

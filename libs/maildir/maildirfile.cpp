@@ -4,13 +4,9 @@
 #include "maildirname.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QHash>
 
 #include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -111,84 +107,4 @@ Listing Listing::scan(const QString &folderPath, Detail detail)
     return listing;
 }
 
-MailContent MailContent::read(const QString &folderPath, const FileState &file, qint64 maxBytes)
-{
-    MailContent content;
-    content.state = file;
-    const QString path = folderPath + u'/' + file.relativePath();
-    const QByteArray bytes = Internal::encodePath(path);
-    // O_NOFOLLOW: a file that became a link since it was listed is still not followed.
-    int fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOATIME);
-    if (fd < 0 && errno == EPERM) {
-        // O_NOATIME is only for the file's owner.
-        fd = ::open(bytes.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    }
-    if (fd < 0) {
-        const int error = errno;
-        content.status = error == ENOENT ? Status::Gone : error == ELOOP ? Status::NotAFile : Status::Unreadable;
-        content.errorString = content.status == Status::Gone
-            ? QCoreApplication::translate("Maildir::MailContent", "the file is gone (renamed or removed)")
-            : content.status == Status::NotAFile
-            ? QCoreApplication::translate("Maildir::MailContent", "a symbolic link; not followed")
-            : Internal::errnoText(error);
-        return content;
-    }
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        content.status = Status::NotAFile;
-        content.errorString = QCoreApplication::translate("Maildir::MailContent", "not a regular file");
-        return content;
-    }
-    content.state.size = st.st_size;
-    content.state.mtimeNs = mtimeNs(st);
-    if (st.st_size > maxBytes) {
-        ::close(fd);
-        content.status = Status::TooLarge;
-        content.errorString =
-            QCoreApplication::translate("Maildir::MailContent",
-                                        "%1 bytes, more than the %2 bytes a mail may have here; not read")
-                .arg(st.st_size)
-                .arg(maxBytes);
-        return content;
-    }
-    content.data.resize(qsizetype(st.st_size));
-    qsizetype done = 0;
-    while (done < content.data.size()) {
-        const ssize_t got = ::read(fd, content.data.data() + done, size_t(content.data.size() - done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            content.status = Status::Unreadable;
-            content.errorString = Internal::errnoText(error);
-            content.data.clear();
-            return content;
-        }
-        if (got == 0) {
-            // Shorter than when it was stat'ed: another program cut it; take what is there.
-            break;
-        }
-        done += got;
-    }
-    ::close(fd);
-    content.data.truncate(done);
-    content.state.size = done;
-    if (content.data.trimmed().isEmpty()) {
-        content.status = Status::Empty;
-        content.errorString = QCoreApplication::translate("Maildir::MailContent", "the file is empty");
-        content.data.clear();
-        return content;
-    }
-    if (!startsWithHeaderBlock(content.data)) {
-        content.status = Status::NoHeader;
-        content.errorString = QCoreApplication::translate("Maildir::MailContent", "no header block: not a mail");
-        content.data.clear();
-        return content;
-    }
-    content.state.hash = QCryptographicHash::hash(content.data, QCryptographicHash::Sha256);
-    return content;
-}
 } // namespace Maildir

@@ -56,32 +56,6 @@ struct Listing
 // tells a mail from another file that landed in a Maildir.
 bool startsWithHeaderBlock(QByteArrayView data);
 
-// A mail file's content, read without changing anything on disk (no rename to cur/, no
-// access time where the system allows).
-struct MailContent
-{
-    enum class Status {
-        Ok,
-        Gone, // no longer at that name: renamed or removed by another program since it was listed
-        Unreadable, // cannot be opened or read (errorString says why)
-        Empty, // nothing but blanks
-        TooLarge, // larger than the limit; not read
-        NoHeader, // the first line is no header field: not a mail
-        NotAFile, // a symbolic link or no regular file
-    };
-
-    Status status = Status::Ok;
-    QByteArray data;
-    // The state of the file that was read, its hash filled in.
-    FileState state;
-    QString errorString;
-
-    bool isOk() const { return status == Status::Ok; }
-
-    // The mail of that recorded file below folderPath. Safe to call from several threads.
-    static MailContent read(const QString &folderPath, const FileState &file, qint64 maxBytes = DefaultMaxBytes);
-
-    // More than any mail a mail server passes; a larger file is named, not indexed.
-    static constexpr qint64 DefaultMaxBytes = qint64(64) << 20;
-};
+// More than any mail a mail server passes; a larger file is named, not read.
+constexpr qint64 MaxMailBytes = qint64(64) << 20;
 } // namespace Maildir

@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 using Mime::MaildirFlag;
 using Mime::MaildirFlags;
 
-Q_DECLARE_METATYPE(Maildir::MailContent::Status)
-
 namespace
 {
 const QByteArray sMail = "From: a@example.org\nSubject: hello\n\nbody\n";
@@ -278,60 +276,24 @@ private Q_SLOTS:
         QVERIFY(!Maildir::Listing::scan(root).error.isEmpty());
     }
 
-    void reading_data()
+    void headerBlocks_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<qint64>("maxBytes");
-        QTest::addColumn<Maildir::MailContent::Status>("status");
-
-        using Status = Maildir::MailContent::Status;
-        QTest::newRow("a mail") << sMail << Maildir::MailContent::DefaultMaxBytes << Status::Ok;
-        QTest::newRow("after an mbox From line") << "From a@example.org Mon Jan  1 00:00:00 2024\n" + sMail
-                                                 << Maildir::MailContent::DefaultMaxBytes << Status::Ok;
-        QTest::newRow("empty") << QByteArray() << Maildir::MailContent::DefaultMaxBytes << Status::Empty;
-        QTest::newRow("blanks") << QByteArray(" \n\r\n\t") << Maildir::MailContent::DefaultMaxBytes << Status::Empty;
-        QTest::newRow("no header block") << QByteArray("just some text\nwith: a colon later\n")
-                                         << Maildir::MailContent::DefaultMaxBytes << Status::NoHeader;
-        QTest::newRow("body first") << "\n" + sMail << Maildir::MailContent::DefaultMaxBytes << Status::NoHeader;
-        QTest::newRow("over the limit") << sMail << qint64(sMail.size() - 1) << Status::TooLarge;
-        QTest::newRow("at the limit") << sMail << qint64(sMail.size()) << Status::Ok;
+        QTest::addColumn<bool>("mail");
+        QTest::newRow("a mail") << sMail << true;
+        QTest::newRow("after an mbox From line") << "From a@example.org Mon Jan  1 00:00:00 2024\n" + sMail << true;
+        QTest::newRow("text with a colon later") << QByteArray("just some text\nwith: a colon\n") << false;
+        QTest::newRow("body first") << "\n" + sMail << false;
+        QTest::newRow("a field name with a blank") << QByteArray("Not A: header\n\nbody\n") << false;
+        QTest::newRow("only a From line") << QByteArray("From a@example.org Mon Jan  1 00:00:00 2024") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
     }
 
-    void reading()
+    void headerBlocks()
     {
         QFETCH(QByteArray, content);
-        QFETCH(qint64, maxBytes);
-        QFETCH(Maildir::MailContent::Status, status);
-
-        QTemporaryDir dir;
-        makeMaildir(dir.path());
-        writeFile(dir.path() + u"/new/1.a.host"_s, content);
-        const Maildir::FileState file = fileIn(dir.path(), u"new/1.a.host"_s);
-        const QStringList before = snapshot(dir.path());
-        const Maildir::MailContent read = Maildir::MailContent::read(dir.path(), file, maxBytes);
-        QCOMPARE(read.status, status);
-        QCOMPARE(read.errorString.isEmpty(), status == Maildir::MailContent::Status::Ok);
-        if (status == Maildir::MailContent::Status::Ok) {
-            QCOMPARE(read.data, content);
-            QCOMPARE(read.state.hash.size(), 32);
-            QVERIFY(read.state.sameFile(file));
-        } else {
-            QVERIFY(read.data.isEmpty());
-        }
-        QCOMPARE(snapshot(dir.path()), before);
-    }
-
-    void readingAFileThatWentAway()
-    {
-        QTemporaryDir dir;
-        makeMaildir(dir.path());
-        writeFile(dir.path() + u"/new/1.a.host"_s, sMail);
-        const Maildir::FileState file = fileIn(dir.path(), u"new/1.a.host"_s);
-        QVERIFY(QFile::rename(dir.path() + u"/new/1.a.host"_s, dir.path() + u"/cur/1.a.host:2,S"_s));
-        QCOMPARE(Maildir::MailContent::read(dir.path(), file).status, Maildir::MailContent::Status::Gone);
-        // Turned into a link since it was listed: still not followed.
-        QVERIFY(QFile::link(dir.path() + u"/cur/1.a.host:2,S"_s, dir.path() + u"/new/1.a.host"_s));
-        QCOMPARE(Maildir::MailContent::read(dir.path(), file).status, Maildir::MailContent::Status::NotAFile);
+        QFETCH(bool, mail);
+        QCOMPARE(Maildir::startsWithHeaderBlock(content), mail);
     }
 
     void delivering()
