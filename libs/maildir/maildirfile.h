@@ -22,7 +22,7 @@ struct FileState
     QString fileName;
     qint64 size = -1;
     qint64 mtimeNs = 0; // nanoseconds since the epoch
-    // SHA-256 of the content, once it was read; empty until then.
+    // SHA-256 of the content when it was written here; empty for a listed file.
     QByteArray hash;
 
     // "new/<name>" or "cur/<name>", below the folder.
@@ -34,9 +34,10 @@ struct FileState
 };
 
 // The mail files of one folder's cur/ and new/, from one readdir and (for their state) one
-// stat each: nothing is read. Hidden files (names with a leading dot) are no mails. Left out, each with a problem:
-// symbolic links (never followed), entries that are no regular files, names that are no valid
-// UTF-8, and a second file of one unique part (the first in new/, then cur/, by name, is kept).
+// stat each: nothing is read. Hidden files (names with a leading dot) are no mails. Left
+// out, each with a problem: symbolic links (never followed), entries that are no regular
+// files, names that are no valid UTF-8, and a second file of one unique part (the first in
+// new/, then cur/, by name, is kept).
 struct Listing
 {
     QList<FileState> files;
