@@ -1049,33 +1049,6 @@
     </message>
 </context>
 <context>
-    <name>Maildir::MailContent</name>
-    <message>
-        <source>the file is gone (renamed or removed)</source>
-        <translation>die Datei ist fort (umbenannt oder entfernt)</translation>
-    </message>
-    <message>
-        <source>a symbolic link; not followed</source>
-        <translation>ein symbolischer Link; ihm wird nicht gefolgt</translation>
-    </message>
-    <message>
-        <source>not a regular file</source>
-        <translation>keine reguläre Datei</translation>
-    </message>
-    <message>
-        <source>%1 bytes, more than the %2 bytes a mail may have here; not read</source>
-        <translation>%1 Bytes, mehr als die %2 Bytes, die eine Mail hier haben darf; nicht gelesen</translation>
-    </message>
-    <message>
-        <source>the file is empty</source>
-        <translation>die Datei ist leer</translation>
-    </message>
-    <message>
-        <source>no header block: not a mail</source>
-        <translation>kein Kopfbereich: keine Mail</translation>
-    </message>
-</context>
-<context>
     <name>Maildir::Tree</name>
     <message>
         <source>The folder %1 cannot be read: %2</source>
