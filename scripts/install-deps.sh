@@ -12,6 +12,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-qpa-plugins
     libqt6sql6-sqlite libgl-dev
     libical-dev libicu-dev libgmime-3.0-dev libxml2-dev qtkeychain-qt6-dev libsqlite3-dev sqlite3
+    libcurl4-openssl-dev openssl python3-aiosmtpd
     dbus dbus-bin dbus-daemon gnome-keyring libsecret-tools tzdata
     clang libclang-rt-dev
     khal khard

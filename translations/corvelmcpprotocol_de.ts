@@ -1387,16 +1387,8 @@
 <context>
     <name>Quillo::MailComposer</name>
     <message>
-        <source>Sending is not available yet: save the mail as a draft to keep it.</source>
-        <translation>Senden ist noch nicht möglich: Speichern Sie die Mail als Entwurf, um sie zu behalten.</translation>
-    </message>
-    <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>No identity: the mail is saved without a sender</source>
-        <translation>Keine Identität: Die Mail wird ohne Absender gespeichert</translation>
     </message>
     <message>
         <source>From:</source>
@@ -1435,10 +1427,6 @@
         <translation>Senden</translation>
     </message>
     <message>
-        <source>Sending is not available yet</source>
-        <translation>Senden ist noch nicht möglich</translation>
-    </message>
-    <message>
         <source>Save</source>
         <translation>Speichern</translation>
     </message>
@@ -1461,6 +1449,62 @@
     <message>
         <source>Saved as draft (item id %1)</source>
         <translation>Als Entwurf gespeichert (Eintrags-ID %1)</translation>
+    </message>
+    <message>
+        <source>No identity: the mail can be saved without a sender, not sent</source>
+        <translation>Keine Identität: Die Mail kann ohne Absender gespeichert, aber nicht gesendet werden</translation>
+    </message>
+    <message>
+        <source>Send the mail through the identity&apos;s mail transport (Ctrl+Return)</source>
+        <translation>Die Mail über den Postausgangsserver der Identität senden (Strg+Eingabe)</translation>
+    </message>
+    <message>
+        <source>There is no identity to send the mail as.</source>
+        <translation>Es gibt keine Identität, als die die Mail gesendet werden kann.</translation>
+    </message>
+    <message>
+        <source>The mail has no recipient.</source>
+        <translation>Die Mail hat keinen Empfänger.</translation>
+    </message>
+    <message>
+        <source>There is no mail transport to send the mail through.</source>
+        <translation>Es gibt keinen Postausgangsserver, über den die Mail gesendet werden kann.</translation>
+    </message>
+    <message>
+        <source>The mail transports cannot be read: %1</source>
+        <translation>Die Postausgangsserver können nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>Sending through %1…</source>
+        <translation>Wird über %1 gesendet …</translation>
+    </message>
+    <message>
+        <source>The mail could not be sent: %1</source>
+        <translation>Die Mail konnte nicht gesendet werden: %1</translation>
+    </message>
+    <message>
+        <source>Sent; keeping it in the Sent folder…</source>
+        <translation>Gesendet; wird im Ordner „Gesendet“ abgelegt …</translation>
+    </message>
+    <message>
+        <source>The mail was sent, but it could not be kept in the Sent folder: %1</source>
+        <translation>Die Mail wurde gesendet, konnte aber nicht im Ordner „Gesendet“ abgelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>The mail was sent, but there is no Sent folder to keep it in.</source>
+        <translation>Die Mail wurde gesendet, aber es gibt keinen Ordner „Gesendet“, in dem sie abgelegt werden kann.</translation>
+    </message>
+    <message>
+        <source>The mail was sent and kept in the Sent folder, but its draft could not be removed: %1</source>
+        <translation>Die Mail wurde gesendet und im Ordner „Gesendet“ abgelegt, ihr Entwurf konnte aber nicht entfernt werden: %1</translation>
+    </message>
+    <message>
+        <source>Sent</source>
+        <translation>Gesendet</translation>
+    </message>
+    <message>
+        <source>Still working; the window closes when it is done.</source>
+        <translation>Noch in Arbeit; das Fenster schließt sich, sobald es fertig ist.</translation>
     </message>
 </context>
 <context>

@@ -1,16 +1,22 @@
 #include "mailcomposer.h"
 
 #include <corvel/corvelitemcreatejob.h>
+#include <corvel/corvelitemdeletejob.h>
 #include <corvel/corvelitemmodifyjob.h>
 #include <corvel/corvelspecialmailcollectionsrequestjob.h>
 
 #include <mime/mimemessage.h>
 #include <mime/mimemessagebuilder.h>
 
+#include <transport/smtpsendjob.h>
+#include <transport/transportmanager.h>
+
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -54,12 +60,6 @@ MailComposer::MailComposer(const Draft &draft, const QList<SenderIdentity> &iden
     setWindowTitle(windowTitle);
 
     auto *layout = new QVBoxLayout(this);
-    auto *notice = new QLabel(tr("Sending is not available yet: save the mail as a draft to keep it."), this);
-    notice->setObjectName(u"notice"_s);
-    notice->setWordWrap(true);
-    notice->setFrameShape(QFrame::StyledPanel);
-    notice->setMargin(6);
-    layout->addWidget(notice);
 
     auto *form = new QFormLayout;
     mIdentityBox = new QComboBox(this);
@@ -68,7 +68,7 @@ MailComposer::MailComposer(const Draft &draft, const QList<SenderIdentity> &iden
         mIdentityBox->addItem(tr("%1 (%2)").arg(identity.name, identity.mailbox().prettyAddress()), identity.uoid);
     }
     if (mIdentities.isEmpty()) {
-        mIdentityBox->addItem(tr("No identity: the mail is saved without a sender"));
+        mIdentityBox->addItem(tr("No identity: the mail can be saved without a sender, not sent"));
         mIdentityBox->setEnabled(false);
     } else {
         mIdentityBox->setCurrentIndex(chooseIdentity(draft, mIdentities));
@@ -114,17 +114,19 @@ MailComposer::MailComposer(const Draft &draft, const QList<SenderIdentity> &iden
     mStatus = new QLabel(this);
     mStatus->setObjectName(u"status"_s);
     buttons->addWidget(mStatus, 1);
-    auto *send = new QPushButton(tr("Send"), this);
-    send->setEnabled(false);
-    send->setToolTip(tr("Sending is not available yet"));
+    mSendButton = new QPushButton(tr("Send"), this);
+    mSendButton->setObjectName(u"send"_s);
+    mSendButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    mSendButton->setToolTip(tr("Send the mail through the identity's mail transport (Ctrl+Return)"));
     mSaveButton = new QPushButton(tr("Save"), this);
     mSaveButton->setObjectName(u"save"_s);
     mSaveButton->setDefault(true);
     auto *close = new QPushButton(tr("Close"), this);
-    buttons->addWidget(send);
+    buttons->addWidget(mSendButton);
     buttons->addWidget(mSaveButton);
     buttons->addWidget(close);
     layout->addLayout(buttons);
+    connect(mSendButton, &QPushButton::clicked, this, &MailComposer::send);
     connect(mSaveButton, &QPushButton::clicked, this, &MailComposer::save);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     resize(680, 560);
@@ -190,7 +192,7 @@ void MailComposer::save()
     if (mRunningJob) {
         return;
     }
-    mSaveButton->setEnabled(false);
+    setBusy(true);
     showStatus(tr("Saving…"));
     if (mSavedItem.isValid()) {
         Corvel::Item item = mSavedItem;
@@ -214,8 +216,9 @@ void MailComposer::save()
         if (request->error() != 0) {
             finishSave(request, {});
         } else if (!request->collection().isValid()) {
-            mSaveButton->setEnabled(true);
+            setBusy(false);
             const QString text = tr("There is no Drafts folder to save the mail in.");
+            mCloseWhenDone = false;
             showStatus(text);
             Q_EMIT saved(false, text);
         } else {
@@ -238,9 +241,10 @@ void MailComposer::store(const Corvel::Collection &folder)
 void MailComposer::finishSave(Desktop::Job *job, const Corvel::Item &item)
 {
     mRunningJob.clear();
-    mSaveButton->setEnabled(true);
+    setBusy(false);
     if (job->error() != 0) {
         const QString text = tr("The draft could not be saved: %1").arg(job->errorText());
+        mCloseWhenDone = false;
         showStatus(text);
         Q_EMIT saved(false, text);
         return;
@@ -248,6 +252,165 @@ void MailComposer::finishSave(Desktop::Job *job, const Corvel::Item &item)
     mSavedItem = item;
     showStatus(tr("Saved as draft (item id %1)").arg(item.id()));
     Q_EMIT saved(true, QString());
+    closeIfAsked();
+}
+
+void MailComposer::send()
+{
+    if (mRunningJob || mDelivered) {
+        return;
+    }
+    const SenderIdentity identity = currentIdentity();
+    if (identity.isNull()) {
+        finishSend(false, tr("There is no identity to send the mail as."));
+        return;
+    }
+    const QByteArray mail = composedMail();
+    Mime::Message message = Mime::Message::fromBytes(mail);
+    QStringList recipients;
+    for (const QList<Mime::Mailbox> &field : {message.to(), message.cc(), message.bcc()}) {
+        for (const Mime::Mailbox &mailbox : field) {
+            if (!mailbox.address.isEmpty() && !recipients.contains(mailbox.address, Qt::CaseInsensitive)) {
+                recipients.append(mailbox.address);
+            }
+        }
+    }
+    if (recipients.isEmpty()) {
+        finishSend(false, tr("The mail has no recipient."));
+        return;
+    }
+    // An identity whose transport was removed since sends through the default one.
+    bool ok = false;
+    const Transports::Transport::Id transportId = identity.transport.toInt(&ok);
+    const Transports::TransportManager *transports = Transports::TransportManager::self();
+    const Transports::Transport transport = transports->transportById(ok ? transportId : 0);
+    if (!transport.isValid()) {
+        finishSend(false,
+                   transports->errorString().isEmpty()
+                       ? tr("There is no mail transport to send the mail through.")
+                       : tr("The mail transports cannot be read: %1").arg(transports->errorString()));
+        return;
+    }
+    // The Bcc recipients get the mail through the envelope only: none of them, nor anyone
+    // else, may read who they are. The copy kept in Sent still names them, for the sender.
+    message.removeHeader("Bcc");
+    // Which identity wrote a draft is this program's own note for reopening it.
+    message.removeHeader("X-Quillo-Identity");
+
+    setBusy(true);
+    showStatus(tr("Sending through %1…").arg(transport.name()));
+    auto *job = new Transports::SmtpSendJob(transport, this);
+    job->setSender(identity.address);
+    job->setRecipients(recipients);
+    job->setData(message.toBytes());
+    mRunningJob = job;
+    connect(job, &Desktop::Job::result, this, [this, job, mail] {
+        mRunningJob.clear();
+        if (job->error() != 0) {
+            finishSend(false, tr("The mail could not be sent: %1").arg(job->errorText()));
+            return;
+        }
+        mDelivered = true;
+        keepSent(mail);
+    });
+}
+
+void MailComposer::keepSent(const QByteArray &mail)
+{
+    showStatus(tr("Sent; keeping it in the Sent folder…"));
+    auto *request = new Corvel::SpecialMailCollectionsRequestJob(this);
+    request->requestDefaultCollection(Corvel::SpecialMailCollections::SentMail);
+    mRunningJob = request;
+    connect(request, &Desktop::Job::result, this, [this, request, mail] {
+        mRunningJob.clear();
+        if (request->error() != 0 || !request->collection().isValid()) {
+            // The draft stays: it is the only copy the user has.
+            finishSend(
+                true,
+                request->error() != 0
+                    ? tr("The mail was sent, but it could not be kept in the Sent folder: %1").arg(request->errorText())
+                    : tr("The mail was sent, but there is no Sent folder to keep it in."));
+            return;
+        }
+        Corvel::Item item(QString::fromLatin1(Mime::Message::mimeType()));
+        item.setPayloadData(mail);
+        item.setFlag(Corvel::MessageFlags::Seen);
+        auto *create = new Corvel::ItemCreateJob(item, request->collection(), this);
+        mRunningJob = create;
+        connect(create, &Desktop::Job::result, this, [this, create] {
+            mRunningJob.clear();
+            if (create->error() != 0) {
+                finishSend(
+                    true,
+                    tr("The mail was sent, but it could not be kept in the Sent folder: %1").arg(create->errorText()));
+                return;
+            }
+            removeDraft();
+        });
+    });
+}
+
+void MailComposer::removeDraft()
+{
+    if (!mSavedItem.isValid()) {
+        finishSend(true, QString());
+        return;
+    }
+    auto *job = new Corvel::ItemDeleteJob(mSavedItem, this);
+    mRunningJob = job;
+    connect(job, &Desktop::Job::result, this, [this, job] {
+        mRunningJob.clear();
+        if (job->error() != 0) {
+            finishSend(true,
+                       tr("The mail was sent and kept in the Sent folder, but its draft could not be removed: %1")
+                           .arg(job->errorText()));
+            return;
+        }
+        mSavedItem = Corvel::Item();
+        finishSend(true, QString());
+    });
+}
+
+void MailComposer::finishSend(bool delivered, const QString &errorText)
+{
+    setBusy(false);
+    showStatus(errorText.isEmpty() ? tr("Sent") : errorText);
+    Q_EMIT sent(delivered, errorText);
+    if (delivered && errorText.isEmpty()) {
+        mCloseWhenDone = false;
+        close();
+    } else {
+        // What went wrong stays on screen; the user closes the window again once read.
+        mCloseWhenDone = false;
+    }
+}
+
+void MailComposer::closeIfAsked()
+{
+    if (mCloseWhenDone) {
+        mCloseWhenDone = false;
+        close();
+    }
+}
+
+void MailComposer::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends its running job half-way: a mail the server took would be
+    // kept nowhere and its draft left behind, a draft being saved could be lost. The window
+    // closes once the job is done instead.
+    if (mRunningJob) {
+        mCloseWhenDone = true;
+        showStatus(tr("Still working; the window closes when it is done."));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void MailComposer::setBusy(bool busy)
+{
+    mSaveButton->setEnabled(!busy);
+    mSendButton->setEnabled(!busy && !mDelivered);
 }
 
 void MailComposer::showStatus(const QString &text)

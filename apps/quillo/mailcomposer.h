@@ -25,8 +25,11 @@ namespace Quillo
 // A window for writing a mail: identity, recipients, subject, text and attachments, opened
 // with a draft from MailTemplates. Save stores the mail: a composer opened on a stored draft
 // replaces that draft, any other one creates a draft in the identity's Drafts folder (or the
-// store's default Drafts folder) and replaces that one on the next save. Sending is not part
-// of this program yet; the window says so. Deletes itself when closed.
+// store's default Drafts folder) and replaces that one on the next save. Send hands the mail
+// to the identity's transport (or the default one) and, once the server took it, keeps it
+// in the Sent folder, removes the draft it came from and closes the window; a mail that was
+// not sent leaves the draft alone and the window open with the server's answer. Deletes
+// itself when closed.
 class MailComposer : public QWidget
 {
     Q_OBJECT
@@ -51,15 +54,28 @@ public:
 
 public Q_SLOTS:
     void save();
+    void send();
 
 Q_SIGNALS:
     // One per save(): ok and the stored item, or the error text.
     void saved(bool ok, const QString &errorText);
+    // One per send(): delivered tells whether the server took the mail. The error text says
+    // why it did not, or what failed afterwards (keeping it in Sent, removing the draft);
+    // it is empty when all went well.
+    void sent(bool delivered, const QString &errorText);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     SenderIdentity currentIdentity() const;
+    void closeIfAsked();
     void store(const Corvel::Collection &folder);
     void finishSave(Desktop::Job *job, const Corvel::Item &item);
+    void keepSent(const QByteArray &mail);
+    void removeDraft();
+    void finishSend(bool delivered, const QString &errorText);
+    void setBusy(bool busy);
     void showStatus(const QString &text);
 
     Draft mDraft;
@@ -73,6 +89,11 @@ private:
     QPlainTextEdit *mBody = nullptr;
     QListWidget *mAttachments = nullptr;
     QPushButton *mSaveButton = nullptr;
+    QPushButton *mSendButton = nullptr;
+    // Set once the server took the mail: it is not sent twice.
+    bool mDelivered = false;
+    // Set when the window was asked to close while a job ran.
+    bool mCloseWhenDone = false;
     QLabel *mStatus = nullptr;
     QPointer<Desktop::Job> mRunningJob;
 };

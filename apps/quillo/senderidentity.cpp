@@ -24,6 +24,7 @@ QList<SenderIdentity> loadIdentities()
             sender.signature = identity.signature().text;
         }
         sender.draftsFolder = identity.drafts();
+        sender.transport = identity.transport();
         if (identity.uoid() == fallback.uoid()) {
             identities.prepend(sender);
         } else {

@@ -21,6 +21,7 @@ struct SenderIdentity
     QString bcc;
     QString signature; // empty unless the identity adds it to new mails
     QString draftsFolder; // a collection id in decimal, or empty for the default Drafts folder
+    QString transport; // a transport id in decimal, or empty for the default transport
 
     bool isNull() const { return uoid == 0; }
     Mime::Mailbox mailbox() const { return {fullName, address}; }

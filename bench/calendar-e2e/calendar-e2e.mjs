@@ -8,8 +8,12 @@
 // calendar_todo_list. Prints the first call, median and p95 of the following ones for each,
 // and the server's peak resident memory.
 //
+// With --keep-ics FILE the generated calendar is also written to FILE, for the peers that
+// read the same events (bench/compare/peers.mjs).
+//
 //   CORVEL_BUILD_DIR=build node calendar-e2e.mjs [--events N] [--todos T] [--calls M] [--warmup W]
-import { readFileSync, writeFileSync } from 'node:fs';
+//       [--keep-ics FILE]
+import { copyFileSync, readFileSync, writeFileSync } from 'node:fs';
 
 import { Sandbox, binary, missingBinaries } from '../../tests/e2e/lib/harness.mjs';
 
@@ -22,6 +26,8 @@ const todoCount = option('todos', 2000);
 const calls = option('calls', 100);
 const warmup = option('warmup', 5);
 const zone = 'Europe/Berlin';
+const keepIndex = process.argv.lastIndexOf('--keep-ics');
+const keepIcs = keepIndex > 0 ? process.argv[keepIndex + 1] : null;
 
 // A small deterministic generator, so that every run lists the same calendar.
 let seed = 20260101;
@@ -166,6 +172,9 @@ const sandbox = await Sandbox.create(null);
 try {
     const file = sandbox.path('calendar.ics');
     writeFileSync(file, ics(eventCount, todoCount));
+    if (keepIcs) {
+        copyFileSync(file, keepIcs);
+    }
     const importStart = process.hrtime.bigint();
     const imported = await run(sandbox, 'import', '--collection', '2', file);
     const importSeconds = Number(process.hrtime.bigint() - importStart) / 1e9;

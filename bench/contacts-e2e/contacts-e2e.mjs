@@ -5,9 +5,12 @@
 // contact_upcoming_birthdays (every card read and filtered per call) and, over groups made
 // with contact_group_create, for contact_group_expand.
 //
+// With --keep-vcf FILE the generated cards are also written to FILE, for the peers that read
+// the same cards (bench/compare/peers.mjs).
+//
 //   CORVEL_BUILD_DIR=build node contacts-e2e.mjs [--contacts N] [--searches M] [--import-runs R]
-//       [--groups G] [--group-size S] [--calls C]
-import { writeFileSync } from 'node:fs';
+//       [--groups G] [--group-size S] [--calls C] [--keep-vcf FILE]
+import { copyFileSync, writeFileSync } from 'node:fs';
 
 import { Sandbox, binary, missingBinaries } from '../../tests/e2e/lib/harness.mjs';
 
@@ -21,6 +24,8 @@ const importRuns = option('import-runs', 3);
 const groupCount = option('groups', 200);
 const groupSize = option('group-size', 20);
 const calls = option('calls', 100);
+const keepIndex = process.argv.lastIndexOf('--keep-vcf');
+const keepVcf = keepIndex > 0 ? process.argv[keepIndex + 1] : null;
 
 const given = ['Anna', 'Jürgen', 'Sofia', 'Ольга', 'Νίκος', 'Chen', 'Fatima', 'Lars', 'Zoë', 'Mateo', 'Ingrid',
     'Kwame', 'Aiko', 'Pavel', 'Émilie', 'Ravi', 'Siobhán', 'Tomasz'];
@@ -100,6 +105,9 @@ try {
     sandboxes.push(first);
     const file = first.path('contacts.vcf');
     writeFileSync(file, vcf(contactCount));
+    if (keepVcf) {
+        copyFileSync(file, keepVcf);
+    }
 
     // Each run imports into a new store of its own; the last one is searched.
     const importTimes = [await timeImport(first, file)];

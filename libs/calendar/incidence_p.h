@@ -12,16 +12,20 @@ namespace Calendar
 {
 // What a calendar listing learnt of an object when it first expanded it, for one of its
 // components and the calendar's zone (which all-day and floating times are read in): the
-// listings after it skip an object whose one occurrence lies outside their period without
-// reading its times again.
+// listings after it skip an object whose one occurrence, or whose whole series, lies outside
+// their period without reading its times again.
 struct ListingExtent
 {
     enum class Kind { NoOccurrence, Single, Series };
     icalcomponent *main = nullptr;
     QByteArray zoneId;
     Kind kind = Kind::Series;
-    qint64 startUtc = 0; // Single: its occurrence, in UTC seconds, the end exclusive
+    // UTC seconds, the end exclusive. Single: its occurrence. Series: bounds that no
+    // occurrence starts before or ends after (with room to spare); the end only when
+    // endsAt is set, since a rule without COUNT or UNTIL never ends.
+    qint64 startUtc = 0;
     qint64 endUtc = 0;
+    bool endsAt = false;
 };
 
 // One parsed calendar object (a VCALENDAR). The incidences of its components, the master and

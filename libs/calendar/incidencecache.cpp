@@ -50,7 +50,12 @@ public:
     Entry *find(qint64 key, const QByteArray &payload)
     {
         const auto it = entries.find(key);
-        return it != entries.end() && it->payload == payload ? &*it : nullptr;
+        if (it == entries.end())
+            return nullptr;
+        // Bytes handed out by keptPayload() are the entry's own: no need to compare them.
+        const bool same = it->payload.constData() == payload.constData() ? it->payload.size() == payload.size()
+                                                                         : it->payload == payload;
+        return same ? &*it : nullptr;
     }
 
     // A parse this thread made and nobody else has seen yet.
@@ -172,6 +177,13 @@ bool IncidenceCache::type(qint64 key, const QByteArray &payload, IncidenceType *
     // Nobody's yet: the first thread to ask for the incidence gets to share it.
     d->insert(key, payload, parsed, nullptr);
     return found;
+}
+
+QByteArray IncidenceCache::keptPayload(qint64 key, QByteArrayView payload) const
+{
+    QMutexLocker locker(&d->mutex);
+    const auto it = d->entries.constFind(key);
+    return it != d->entries.cend() && QByteArrayView(it->payload) == payload ? it->payload : QByteArray();
 }
 
 void IncidenceCache::remove(qint64 key)

@@ -47,6 +47,11 @@ public:
     // parse for whichever thread asks for the incidence first) when there is no entry yet.
     bool type(qint64 key, const QByteArray &payload, IncidenceType *type);
 
+    // The bytes kept for `key` when they are `payload`, shared with the entry (no copy), so
+    // that a reader of the same stored bytes keeps them once and finds its entry at once;
+    // a null array when there is no such entry.
+    QByteArray keptPayload(qint64 key, QByteArrayView payload) const;
+
     void remove(qint64 key);
     void clear();
 

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace Calendar::Internal
 {
@@ -489,19 +490,98 @@ void IncidenceExpansion::collect(qint64 fromMs, qint64 toMs, ExpansionBudget &bu
         take(occurrence(o.times, o.times.start, o.times.startUtc, -1));
 }
 
+std::optional<qint64> IncidenceExpansion::lastRuleStart() const
+{
+    // What turns a wall clock or a day into an instant: no zone is more than a day off UTC.
+    constexpr qint64 Slack = 2 * Day;
+    qint64 latest = mMaster.startUtc;
+    for (const icalrecurrencetype &rule : mRules) {
+        RecurrenceExpander expander(rule, mMaster.start, mMaster.allDay);
+        if (!expander.isValid())
+            continue;
+        const icaltimetype until = rule.until;
+        const bool hasUntil = !icaltime_is_null_time(until) && QDate::isValid(until.year, until.month, until.day);
+        if (expander.hasCount()) {
+            // The count is reached somewhere: walked once, as far as the budget for one
+            // reading allows; a longer rule counts as one without an end.
+            std::optional<WallTime> last;
+            while (std::optional<WallTime> wall = expander.next()) {
+                last = wall;
+                if (expander.work() >= ExpansionBudget::MaxRuleWork)
+                    return std::nullopt;
+            }
+            if (last)
+                latest = qMax(latest, last->key() + Slack);
+        } else if (hasUntil) {
+            const WallTime untilWall = WallTime::fromIcal(until);
+            latest = qMax(latest, untilWall.key() + (until.is_date ? Day : 0) + Slack);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return latest;
+}
+
 ListingExtent IncidenceExpansion::extent() const
 {
     ListingExtent result;
     if (!mContext || (!mMaster.valid && mOverrides.isEmpty())) {
         result.kind = ListingExtent::Kind::NoOccurrence;
-    } else if (mMaster.valid && !mRecurs && mOverrides.isEmpty()) {
+        return result;
+    }
+    if (mMaster.valid && !mRecurs && mOverrides.isEmpty()) {
         // The one occurrence collect() lists for it.
         const RawOccurrence o = occurrence(mMaster, mMaster.start, mMaster.startUtc, -1);
         result.kind = ListingExtent::Kind::Single;
         result.startUtc = o.startUtc;
         result.endUtc = o.endUtc;
+        return result;
     }
+    // A series: every occurrence starts at or after the master's start or one of its RDATEs
+    // (less what a THISANDFUTURE override moves earlier), or is an override; it ends at most
+    // the longest span after the last start a rule or RDATE gives, or with an override.
+    result.kind = ListingExtent::Kind::Series;
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    qint64 latestEnd = std::numeric_limits<qint64>::min();
+    bool ends = true;
+    if (mMaster.valid) {
+        const std::optional<qint64> lastStart = mRecurs ? lastRuleStart() : mMaster.startUtc;
+        ends = lastStart.has_value();
+        earliest = mMaster.startUtc - mMaxEarlierShift;
+        if (lastStart)
+            latestEnd = *lastStart + mMaxSpan;
+        for (const RDate &rdate : mRDates) {
+            const qint64 utc =
+                mMaster.allDay ? mContext->startOfDay(rdate.wall.date) : mContext->toUtc(rdate.wall, rdate.zone);
+            earliest = qMin(earliest, utc - mMaxEarlierShift);
+            latestEnd = qMax(latestEnd, utc + mMaxSpan);
+        }
+    }
+    for (const Override &o : mOverrides) {
+        const RawOccurrence listed = occurrence(o.times, o.times.start, o.times.startUtc, -1);
+        earliest = qMin(earliest, listed.startUtc);
+        latestEnd = qMax(latestEnd, listed.endUtc);
+    }
+    // Room for the day boundaries of all-day values and a change of offset on the way.
+    result.startUtc = earliest - 2 * Day;
+    result.endsAt = ends;
+    result.endUtc = ends ? latestEnd + 2 * Day : 0;
     return result;
+}
+
+bool IncidenceExpansion::mayList(const ListingExtent &extent, qint64 fromMs, qint64 toMs)
+{
+    switch (extent.kind) {
+    case ListingExtent::Kind::NoOccurrence:
+        return false;
+    case ListingExtent::Kind::Single:
+        return isListed(extent.startUtc, extent.endUtc, fromMs, toMs);
+    case ListingExtent::Kind::Series:
+        break;
+    }
+    if (extent.startUtc * 1000 >= toMs)
+        return false;
+    return !extent.endsAt || extent.endUtc * 1000 > fromMs;
 }
 
 QDateTime IncidenceExpansion::startDateTime(const RawOccurrence &occurrence) const

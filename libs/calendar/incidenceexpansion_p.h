@@ -84,9 +84,12 @@ public:
     {
         return startUtc * 1000 < toMs && (endUtc * 1000 > fromMs || startUtc * 1000 >= fromMs);
     }
-    // Whether the object has no occurrence, one (and which), or a series of them; main and
-    // zoneId are left for the caller.
+    // Whether the object has no occurrence, one (and which), or a series of them and the
+    // times it spans; main and zoneId are left for the caller. For a rule with COUNT this
+    // walks the whole rule once, so it is worked out once per object and kept.
     ListingExtent extent() const;
+    // Whether an object of that extent may list anything in [fromMs, toMs).
+    static bool mayList(const ListingExtent &extent, qint64 fromMs, qint64 toMs);
 
     QDateTime startDateTime(const RawOccurrence &occurrence) const;
     QDateTime endDateTime(const RawOccurrence &occurrence) const;
@@ -119,6 +122,9 @@ private:
     RawOccurrence occurrence(const ComponentTimes &times, const WallTime &wall, qint64 startUtc,
                              qint64 ownLength) const;
     void masterInstances(qint64 from, qint64 to, ExpansionBudget &budget, QList<Instance> &instances) const;
+    // The latest start any rule can give (UTC seconds, with room for the reading of wall
+    // clocks and days), or nothing for a rule that never ends or is too long to walk.
+    std::optional<qint64> lastRuleStart() const;
 
     std::unique_ptr<TimeContext> mContext;
     QString mUid; // for log lines

@@ -13,18 +13,13 @@ const Internal::IncidenceExpansion *MemoryCalendarPrivate::expansionFor(const En
         return entry.expansion.get();
     const IncidencePrivate *d = IncidenceAccess::get(entry.incidence);
     IncidenceObject *object = d ? d->object.data() : nullptr;
-    if (object && object->listingExtent && object->listingExtent->main == d->main &&
-        object->listingExtent->zoneId == zoneId) {
-        const ListingExtent &known = *object->listingExtent;
-        if (known.kind == ListingExtent::Kind::NoOccurrence)
-            return nullptr;
-        if (known.kind == ListingExtent::Kind::Single &&
-            !Internal::IncidenceExpansion::isListed(known.startUtc, known.endUtc, fromMs, toMs))
-            return nullptr;
-    }
+    const bool known = object && object->listingExtent && object->listingExtent->main == d->main &&
+        object->listingExtent->zoneId == zoneId;
+    if (known && !Internal::IncidenceExpansion::mayList(*object->listingExtent, fromMs, toMs))
+        return nullptr;
     // The times are read here once per calendar, so that listing more periods does no parsing.
     entry.expansion = std::make_unique<Internal::IncidenceExpansion>(entry.incidence, timeZone);
-    if (object) {
+    if (object && !known) {
         ListingExtent extent = entry.expansion->extent();
         extent.main = d->main;
         extent.zoneId = zoneId;

@@ -79,20 +79,29 @@ void PayloadTraits<Contacts::Addressee>::setPayload(Item &item, const Contacts::
     ItemPayloadCache::set(item, sAddresseeKey, bytes, value);
 }
 
+using SharedSummary = std::shared_ptr<const ContactSummary>;
+
 bool PayloadTraits<ContactSummary>::hasPayload(const Item &item)
 {
-    return ItemPayloadCache::peek(item, sContactSummaryKey).has_value() || item.hasPayload<Contacts::Addressee>();
+    return ItemPayloadCache::peekAs<SharedSummary>(item, sContactSummaryKey).has_value() ||
+        item.hasPayload<Contacts::Addressee>();
 }
 
 ContactSummary PayloadTraits<ContactSummary>::payload(const Item &item)
 {
-    const std::any kept = ItemPayloadCache::peek(item, sContactSummaryKey);
-    if (kept.has_value()) {
-        return *std::any_cast<std::shared_ptr<const ContactSummary>>(kept);
+    const SharedSummary summary = ContactSummary::of(item);
+    return summary ? *summary : ContactSummary();
+}
+
+std::shared_ptr<const ContactSummary> ContactSummary::of(const Item &item)
+{
+    if (std::optional<SharedSummary> kept = ItemPayloadCache::peekAs<SharedSummary>(item, sContactSummaryKey)) {
+        return std::move(*kept);
     }
     // Not cached in turn: the item keeps its parsed card, which a caller may want next.
-    return item.hasPayload<Contacts::Addressee>() ? ContactSummary::fromAddressee(item.payload<Contacts::Addressee>())
-                                                  : ContactSummary();
+    return item.hasPayload<Contacts::Addressee>()
+        ? std::make_shared<const ContactSummary>(fromAddressee(item.payload<Contacts::Addressee>()))
+        : nullptr;
 }
 
 void seedContactSummary(const Item &item, ContactSummary summary)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace Contacts
@@ -18,6 +19,8 @@ class Addressee;
 
 namespace Corvel
 {
+class Item;
+
 // What lists of contacts show of a card: its names, e-mail addresses, phone numbers, postal
 // addresses laid out on one line, and its birthday. The store keeps one beside every
 // contact it indexes, so that a search or a listing over thousands of cards reads these few
@@ -50,6 +53,9 @@ struct ContactSummary
     QDate birthday;
 
     static ContactSummary fromAddressee(const Contacts::Addressee &contact);
+    // What item.payload<ContactSummary>() gives, shared with the item rather than copied (a
+    // listing of thousands of contacts reads each once); null when the item holds no contact.
+    static std::shared_ptr<const ContactSummary> of(const Item &item);
 
     // Addressee::preferredEmail().
     QString preferredEmail() const { return emails.value(0); }

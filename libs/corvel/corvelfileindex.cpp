@@ -1,6 +1,7 @@
 #include "corvelfileindex.h"
 
 #include "corvelindexer_p.h"
+#include "corvelitemreader_p.h"
 #include "corveljob.h"
 #include "corvelrecorduid_p.h"
 #include "corvelstoreengine_p.h"
@@ -22,11 +23,11 @@ namespace Corvel
 {
 namespace
 {
-// Scans that change this many items at once are bulk writes, as in ItemCreateJob.
-constexpr qsizetype BulkChanges = 256;
+// As the item create job's bulk writes.
 constexpr int BulkCacheKiB = -65536;
 constexpr int DefaultCacheKiB = -2000;
 constexpr int DefaultCheckpointPages = 1000;
+constexpr qsizetype BulkChanges = 256;
 
 bool finish(const StoreOutcome &outcome, QString *errorText)
 {
@@ -362,21 +363,17 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             items.append(change.item);
         }
         IndexExtractor extractor(items);
-        // As a bulk import does: a cache that holds the batch, and no checkpoint in the middle
-        // of it; a store thread of its own copies the log into the database beside the next one.
-        const bool bulk = changes.size() >= BulkChanges;
+        // A scan's batches follow each other: a cache that holds a batch's pages, and the
+        // write-ahead log copied back once at the end (checkpoint()) rather than after
+        // every few batches.
         StoreOutcome ignored;
-        if (bulk) {
-            session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
-            session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
-        }
+        session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
+        session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
         const auto restore = qScopeGuard([&] {
-            if (bulk) {
-                session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
-                session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
-            }
+            session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+            session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
         });
-        const StoreOutcome written = runWriteTransaction(session, [&](StoreOutcome &out) {
+        return runWriteTransaction(session, [&](StoreOutcome &out) {
             QSqlQuery byName;
             QSqlQuery state;
             QSqlQuery insert;
@@ -384,6 +381,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
             QSqlQuery oldType;
             QSqlQuery remove;
             QSqlQuery record;
+            QSqlQuery rerecord;
             if (!session.prepare(byName,
                                  u"SELECT f.item_id FROM item_files f JOIN items i ON i.id = f.item_id "
                                  "WHERE f.name = ? AND i.collection_id = ?"_s,
@@ -405,15 +403,24 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                                  "mtime = ?, size = ?, payload = ?, uid = ? WHERE id = ?"_s,
                                  out) ||
                 !session.prepare(oldType, u"SELECT mime_type FROM items WHERE id = ?"_s, out) ||
-                !session.prepare(remove, u"DELETE FROM items WHERE id = ?"_s, out) ||
+                !session.prepare(remove, u"DELETE FROM items WHERE id IN (SELECT value FROM json_each(?))"_s, out) ||
+                // Neither may need to undo part of itself (no REPLACE, no possible conflict): such a
+                // statement opens a savepoint, at which the full-text indexes write out their
+                // pending rows, which made a scan three times slower.
                 !session.prepare(record,
-                                 u"INSERT OR REPLACE INTO item_files (item_id, name, size, mtime, hash) "
+                                 u"INSERT OR IGNORE INTO item_files (item_id, name, size, mtime, hash) "
                                  "VALUES (?, ?, ?, ?, ?)"_s,
+                                 out) ||
+                !session.prepare(rerecord,
+                                 u"UPDATE item_files SET name = ?, size = ?, mtime = ?, hash = ? WHERE item_id = ?"_s,
                                  out)) {
                 return false;
             }
             IndexUpdater index(session);
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            // Removed in one statement: the index rows go with them through triggers, and each
+            // statement with triggers makes the full-text indexes write out their pending rows.
+            QList<qint64> removed;
             auto recordFile = [&](Item::Id id, const FileState &file) {
                 record.bindValue(0, id);
                 record.bindValue(1, file.name);
@@ -421,6 +428,14 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                 record.bindValue(3, file.mtimeNs);
                 record.bindValue(4, file.hash);
                 return session.exec(record, out);
+            };
+            auto rerecordFile = [&](Item::Id id, const FileState &file) {
+                rerecord.bindValue(0, file.name);
+                rerecord.bindValue(1, file.size);
+                rerecord.bindValue(2, file.mtimeNs);
+                rerecord.bindValue(3, file.hash);
+                rerecord.bindValue(4, id);
+                return session.exec(rerecord, out);
             };
             for (qsizetype i = 0; i < changes.size(); ++i) {
                 const FileIndexChange &change = changes[i];
@@ -445,7 +460,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     insert.bindValue(4, now);
                     insert.bindValue(5, item.payloadData().size());
                     insert.bindValue(6, item.payloadData());
-                    insert.bindValue(7, recordUidValue(recordUid(item, rows)));
+                    insert.bindValue(7, recordUidValue(change.uid.isNull() ? recordUid(item, rows) : change.uid));
                     if (!session.exec(insert, out)) {
                         return false;
                     }
@@ -466,10 +481,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     continue;
                 }
                 if (change.kind == FileIndexChange::Kind::Remove) {
-                    remove.bindValue(0, change.id);
-                    if (!session.exec(remove, out)) {
-                        return false;
-                    }
+                    removed.append(change.id);
                     continue;
                 }
                 oldType.bindValue(0, change.id);
@@ -486,27 +498,33 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                 update.bindValue(3, now);
                 update.bindValue(4, item.payloadData().size());
                 update.bindValue(5, item.payloadData());
-                update.bindValue(6, recordUidValue(recordUid(item, rows)));
+                update.bindValue(6, recordUidValue(change.uid.isNull() ? recordUid(item, rows) : change.uid));
                 update.bindValue(7, change.id);
                 if (!session.exec(update, out) || !index.remove(change.id, previousType, out) ||
-                    !index.add(change.id, item, out, rows) || !recordFile(change.id, change.state)) {
+                    !index.add(change.id, item, out, rows) || !rerecordFile(change.id, change.state)) {
+                    return false;
+                }
+            }
+            if (!removed.isEmpty()) {
+                remove.bindValue(0, idArray(removed));
+                if (!session.exec(remove, out)) {
                     return false;
                 }
             }
             return true;
         });
-        if (bulk && written.isOk()) {
-            StoreEngine::instance().submit([] {
-                StoreSession &checkpointer = StoreSession::current();
-                StoreOutcome out;
-                // Passive: it never waits for a writer and leaves what it cannot copy yet.
-                if (checkpointer.ensureOpen(out)) {
-                    checkpointer.run(u"PRAGMA wal_checkpoint(PASSIVE)"_s, out);
-                }
-            });
-        }
-        return written;
     });
+    if (outcome.isOk() && changes.size() >= BulkChanges) {
+        // The write-ahead log goes back into the database beside the next batch, as after
+        // a bulk import; passive, it never waits for a writer.
+        StoreEngine::instance().submit([] {
+            StoreSession &checkpointer = StoreSession::current();
+            StoreOutcome out;
+            if (checkpointer.ensureOpen(out)) {
+                checkpointer.run(u"PRAGMA wal_checkpoint(PASSIVE)"_s, out);
+            }
+        });
+    }
     if (skipped) {
         *skipped = skippedCount;
     }

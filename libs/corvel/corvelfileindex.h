@@ -53,6 +53,9 @@ struct FileIndexChange
     Item::Id id = -1;
     // Add and Update: the item as read from the file (MIME type, payload, flags).
     Item item;
+    // Add and Update: the record's own identifier when the reader knows it already (a UID, a
+    // Message-ID; empty: none), which spares the store a parse; null: the store reads it.
+    QString uid;
     // Add and Update: the file as read. Update and Remove: `previous` is what the scan saw
     // recorded; the change is skipped when the store recorded something else meanwhile (a
     // write-back of this or another program came first).

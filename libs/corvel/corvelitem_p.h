@@ -8,6 +8,7 @@
 
 #include <any>
 #include <functional>
+#include <optional>
 
 namespace Corvel
 {
@@ -43,6 +44,18 @@ public:
     static std::any get(const Item &item, const char *key, const std::function<std::any(const Item &)> &parse);
     // The object cached under key, if any; never parses.
     static std::any peek(const Item &item, const char *key);
+    // The same when it is a T, copied out of the cache without a copy of the std::any (which
+    // keeps anything larger than a pointer on the heap).
+    template<typename T> static std::optional<T> peekAs(const Item &item, const char *key)
+    {
+        const ItemPrivate *d = item.d.constData();
+        QMutexLocker lock(&d->cacheMutex);
+        if (d->cacheKey != key) {
+            return std::nullopt;
+        }
+        const T *value = std::any_cast<T>(&d->cached);
+        return value ? std::optional<T>(*value) : std::nullopt;
+    }
     // Keeps an object made from the payload without parsing it (what the store kept beside
     // the item); the payload bytes stay as they are.
     static void seed(const Item &item, const char *key, std::any value);

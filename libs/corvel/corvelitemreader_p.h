@@ -46,7 +46,7 @@ public:
                    int limit = -1);
 
 private:
-    void parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &summarised);
+    void parsePayloads(Item::List &items, qsizetype from, const std::vector<bool> &settled);
     bool fillAncestors(Item::List &items, qsizetype from, StoreOutcome &out);
 
     StoreSession &mSession;

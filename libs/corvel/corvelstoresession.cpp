@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,10 @@ QString errorDetail(const QSqlError &error)
     return text;
 }
 
+// Statements a connection keeps prepared: the store's reads use a few dozen texts at most;
+// a text made up at run time (a search of many terms) must not make the list grow for ever.
+constexpr qsizetype MaxKeptStatements = 64;
+
 QAtomicInteger<quint64> sConnectionCounter;
 QBasicMutex sCreateFileMutex;
 
@@ -62,24 +68,45 @@ QBasicMutex sCreateFileMutex;
 // just before the process' first write, so that opening a big store for reading stays quick.
 constexpr qint64 CheckAtOpenMaxBytes = qint64(256) << 20;
 
-// What the quick check found, per file (device and inode, so that a store put in place of
-// a damaged one is checked anew), once per process. The mutex is held during a check: the
-// other connections wait for its answer rather than read every page again.
+// What the quick check found, per file (device, inode and birth time, so that a store put
+// in place of a damaged one is checked anew, and so is a new file that got the inode of a
+// deleted one), once per process. The mutex is held during a check: the other connections
+// wait for its answer rather than read every page again.
 struct IntegrityRecord
 {
     bool checked = false;
     QString damage;
 };
-QBasicMutex sIntegrityMutex;
-QHash<QPair<quint64, quint64>, IntegrityRecord> sIntegrity;
-
-std::optional<QPair<quint64, quint64>> fileKey(const QString &path)
+struct FileKey
 {
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bornSeconds = 0;
+    quint32 bornNanoseconds = 0;
+    friend bool operator==(const FileKey &, const FileKey &) = default;
+};
+size_t qHash(const FileKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.device, key.inode, key.bornSeconds, key.bornNanoseconds);
+}
+QBasicMutex sIntegrityMutex;
+QHash<FileKey, IntegrityRecord> sIntegrity;
+
+std::optional<FileKey> fileKey(const QString &path)
+{
+    struct statx info;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0) {
         return std::nullopt;
     }
-    return qMakePair(quint64(info.st_dev), quint64(info.st_ino));
+    FileKey key;
+    key.device = (quint64(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    key.inode = info.stx_ino;
+    // A file system without birth times leaves the file known by its inode alone.
+    if (info.stx_mask & STATX_BTIME) {
+        key.bornSeconds = info.stx_btime.tv_sec;
+        key.bornNanoseconds = info.stx_btime.tv_nsec;
+    }
+    return key;
 }
 } // namespace
 
@@ -104,6 +131,9 @@ StoreSession::~StoreSession()
 
 void StoreSession::close()
 {
+    // Before the connection: SQLite does not close one that has statements left.
+    finalizeStatements();
+    mHandle = nullptr;
     if (mDb.isValid()) {
         mDb.close();
         mDb = QSqlDatabase();
@@ -175,6 +205,17 @@ bool StoreSession::open(const QString &path, StoreOutcome &out)
         out = StoreOutcome::failure(Job::StoreUnavailableError,
                                     u"Cannot open the store database %1: %2"_s.arg(StoreEngine::displayPath(path),
                                                                                    errorDetail(mDb.lastError())));
+        return false;
+    }
+    const QVariant handle = mDb.driver() ? mDb.driver()->handle() : QVariant();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        mHandle = *static_cast<sqlite3 *const *>(handle.constData());
+    }
+    if (!mHandle) {
+        out = StoreOutcome::failure(
+            Job::StoreUnavailableError,
+            u"Cannot open the store database %1: the database driver gives no SQLite handle"_s.arg(
+                StoreEngine::displayPath(path)));
         return false;
     }
     // The mail index's tokenizer and the text check come before the first statement: even
@@ -365,7 +406,7 @@ bool StoreSession::checkIntegrity(StoreOutcome &out)
     if (mIntegrityKnown) {
         return true;
     }
-    const std::optional<QPair<quint64, quint64>> key = fileKey(mDb.databaseName());
+    const std::optional<FileKey> key = fileKey(mDb.databaseName());
     const QMutexLocker lock(&sIntegrityMutex);
     IntegrityRecord record = key ? sIntegrity.value(*key) : IntegrityRecord();
     if (!record.checked) {
@@ -446,6 +487,34 @@ bool StoreSession::run(const QString &sql, StoreOutcome &out)
     return prepare(query, sql, out) && exec(query, out);
 }
 
+sqlite3_stmt *StoreSession::takeStatement(const QByteArray &sql)
+{
+    return mStatements.take(sql);
+}
+
+void StoreSession::keepStatement(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    // A nested run of the same SQL prepared one of its own; one of them is enough.
+    if (!mHandle || mStatements.contains(sql)) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    if (mStatements.size() >= MaxKeptStatements) {
+        const auto oldest = mStatements.begin();
+        sqlite3_finalize(oldest.value());
+        mStatements.erase(oldest);
+    }
+    mStatements.insert(sql, statement);
+}
+
+void StoreSession::finalizeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(mStatements)) {
+        sqlite3_finalize(statement);
+    }
+    mStatements.clear();
+}
+
 bool StoreSession::beginWrite(StoreOutcome &out)
 {
     if (!checkIntegrity(out)) {
@@ -481,7 +550,12 @@ void StoreSession::rollback()
 
 StoreOutcome StoreSession::failureFor(const QSqlError &error) const
 {
-    const int code = primaryCode(error);
+    return failureFor(primaryCode(error), errorDetail(error));
+}
+
+StoreOutcome StoreSession::failureFor(int extendedCode, const QString &detail) const
+{
+    const int code = extendedCode < 0 ? extendedCode : (extendedCode & 0xff);
     if (mDamaged && code == SqliteReadOnly) {
         return damagedOutcome();
     }
@@ -491,7 +565,7 @@ StoreOutcome StoreSession::failureFor(const QSqlError &error) const
             u"The store is busy: another program kept its database locked for more than %1 ms. "
             "Try again later."_s.arg(mBusyTimeoutMs));
     }
-    return StoreOutcome::failure(Job::DatabaseError, u"Store database error: %1"_s.arg(errorDetail(error)));
+    return StoreOutcome::failure(Job::DatabaseError, u"Store database error: %1"_s.arg(detail));
 }
 
 StoreOutcome runWriteTransaction(StoreSession &session, const std::function<bool(StoreOutcome &)> &fn)

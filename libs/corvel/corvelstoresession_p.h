@@ -2,6 +2,8 @@
 
 // Internal to the store library.
 
+#include <QByteArray>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,6 +11,8 @@
 #include <functional>
 
 class QSqlError;
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Corvel
 {
@@ -49,6 +53,14 @@ public:
     // Prepare and run a statement without parameters.
     bool run(const QString &sql, StoreOutcome &out);
 
+    // SQLite's own handle of the open connection (see SqliteStatement); null when closed.
+    sqlite3 *handle() const { return mHandle; }
+    // A statement of this connection for sql, prepared at its first use and kept for the
+    // next: null when none is kept (never prepared, or in use by an enclosing run of the
+    // same SQL). Given back with keepStatement() once reset.
+    sqlite3_stmt *takeStatement(const QByteArray &sql);
+    void keepStatement(const QByteArray &sql, sqlite3_stmt *statement);
+
     // A write transaction that takes the write lock at once (BEGIN IMMEDIATE), so that
     // waiting for another writer happens here, under the busy timeout, and never as a
     // failed upgrade in the middle of the work.
@@ -64,6 +76,8 @@ public:
 
     // The outcome for a failed statement: a busy store, or a database error.
     StoreOutcome failureFor(const QSqlError &error) const;
+    // The same for SQLite's result code (extended or primary) and its message.
+    StoreOutcome failureFor(int code, const QString &detail) const;
 
     // Whether the job that runs the current work was killed meanwhile.
     bool isCanceled() const { return mIsCanceled && mIsCanceled(); }
@@ -90,8 +104,12 @@ private:
     bool ensureWriteAheadLog(StoreOutcome &out);
     bool checkIntegrity(StoreOutcome &out);
 
+    void finalizeStatements();
+
     QString mConnectionName;
     QSqlDatabase mDb;
+    sqlite3 *mHandle = nullptr;
+    QHash<QByteArray, sqlite3_stmt *> mStatements;
     QString mPath;
     int mBusyTimeoutMs = -1;
     bool mInTransaction = false;

@@ -111,21 +111,6 @@ QString payloadColumn(const ItemFetchScope &scope, const QString &itemAlias, con
     return u"NULL"_s;
 }
 
-Item read(const QSqlQuery &query, bool withPayload)
-{
-    Item item(query.value(0).toLongLong());
-    item.setParentCollection(Collection(query.value(1).toLongLong()));
-    item.setMimeType(query.value(2).toString());
-    item.setRemoteId(query.value(3).toString());
-    item.setRevision(query.value(4).toInt());
-    item.setFlags(decodeFlags(query.value(5).toString()));
-    item.setModificationTime(QDateTime::fromMSecsSinceEpoch(query.value(6).toLongLong(), Qt::UTC));
-    if (withPayload) {
-        item.setPayloadData(query.value(ColumnCount).toByteArray());
-    }
-    return item;
-}
-
 QString encodeFlags(const Item::Flags &flags)
 {
     QList<QByteArray> sorted(flags.cbegin(), flags.cend());

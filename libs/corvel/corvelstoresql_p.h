@@ -34,14 +34,13 @@ bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcom
 
 namespace ItemRows
 {
-// The columns readItem() expects, in order, as the start of a select list; `payload`
-// follows them when the payload is read.
+// The columns of an item row, in order, as the start of a select list; `payload` follows
+// them when the payload is read (the item reader decodes them).
 QString columns(const QString &tableAlias = QString());
 // How many columns() names.
 constexpr int ColumnCount = 7;
 // The payload expression for a scope: the whole payload, the mail's header block, or NULL.
 QString payloadColumn(const ItemFetchScope &scope, const QString &itemAlias, const QString &envelopeAlias);
-Item read(const QSqlQuery &query, bool withPayload);
 
 QString encodeFlags(const Item::Flags &flags);
 Item::Flags decodeFlags(const QString &text);

@@ -130,19 +130,35 @@ bool WriteBackSession::recorded(Item::Id id, FileState &state, StoreOutcome &out
 
 bool WriteBackSession::record(Item::Id id, const FileState &state, StoreOutcome &out)
 {
-    QSqlQuery query;
-    if (!mSession.prepare(
-            query, u"INSERT OR REPLACE INTO item_files (item_id, name, size, mtime, hash) VALUES (?, ?, ?, ?, ?)"_s,
-            out)) {
+    // An update, else an insert: neither needs a savepoint (see FileIndex::apply()).
+    QSqlQuery update;
+    if (!mSession.prepare(update, u"UPDATE item_files SET name = ?, size = ?, mtime = ?, hash = ? WHERE item_id = ?"_s,
+                          out)) {
         return false;
     }
-    query.addBindValue(id);
-    query.addBindValue(state.name);
-    query.addBindValue(state.size);
-    query.addBindValue(state.mtimeNs);
-    query.addBindValue(state.hash);
-    if (!mSession.exec(query, out)) {
+    update.addBindValue(state.name);
+    update.addBindValue(state.size);
+    update.addBindValue(state.mtimeNs);
+    update.addBindValue(state.hash);
+    update.addBindValue(id);
+    if (!mSession.exec(update, out)) {
         return false;
+    }
+    if (update.numRowsAffected() == 0) {
+        QSqlQuery insert;
+        if (!mSession.prepare(
+                insert, u"INSERT OR IGNORE INTO item_files (item_id, name, size, mtime, hash) VALUES (?, ?, ?, ?, ?)"_s,
+                out)) {
+            return false;
+        }
+        insert.addBindValue(id);
+        insert.addBindValue(state.name);
+        insert.addBindValue(state.size);
+        insert.addBindValue(state.mtimeNs);
+        insert.addBindValue(state.hash);
+        if (!mSession.exec(insert, out)) {
+            return false;
+        }
     }
     QSqlQuery remoteId;
     if (!mSession.prepare(remoteId, u"UPDATE items SET remote_id = ? WHERE id = ?"_s, out)) {

@@ -16,6 +16,7 @@ namespace FileResources
 struct ReadResult
 {
     Corvel::Item item;
+    // The record's identifier (UID, Message-ID); empty when it has none.
     QString uid;
     QString problem;
 

@@ -7,6 +7,7 @@
 #include <corvel/corvelresourceactivity.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -25,8 +26,10 @@ namespace FileResources
 namespace
 {
 // Changes per write transaction: large enough that a sync program's thousands of files
-// cost few commits, small enough that tool calls in between wait little.
-constexpr qsizetype BatchSize = 500;
+// cost few commits and the parsing for the indexes keeps ahead of the writing (it starts
+// anew with each batch), small enough that a tool's write waits a fraction of a second at
+// most. Reads never wait (write-ahead log).
+constexpr qsizetype BatchSize = 5000;
 // How many problems the status message names.
 constexpr qsizetype NamedProblems = 5;
 
@@ -127,6 +130,8 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         return broken(QCoreApplication::translate("FileResources", "The folder %1 cannot be read").arg(resource.path));
     }
 
+    QElapsedTimer clock;
+    clock.start();
     std::optional<Corvel::ResourceActivity> activity;
     activity.emplace(resource.identifier,
                      QCoreApplication::translate("FileResources", "Reading %1").arg(resource.path));
@@ -203,9 +208,12 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         }
     }
 
+    qCDebug(lcFileResources) << resource.identifier << "listed" << pending.size() << "to read," << removals.size()
+                             << "removed, in" << clock.restart() << "ms";
     // Reading and parsing run on every core.
     QtConcurrent::blockingMap(pending, [&kind](Pending &file) { readFile(*kind, file); });
 
+    qCDebug(lcFileResources) << resource.identifier << "read in" << clock.restart() << "ms";
     QList<Corvel::FileIndexChange> changes = removals;
     report.removed = int(removals.size());
     for (Pending &file : pending) {
@@ -227,6 +235,7 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         Corvel::FileIndexChange change;
         change.collection = file.collection;
         change.item = file.result.item;
+        change.uid = file.result.uid.isNull() ? u""_s : file.result.uid;
         change.state = file.state;
         if (file.recorded) {
             change.kind = Corvel::FileIndexChange::Kind::Update;
@@ -244,6 +253,8 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
             return fail(error);
         }
     }
+    qCDebug(lcFileResources) << resource.identifier << "applied" << changes.size() << "changes in" << clock.restart()
+                             << "ms";
     activity.reset();
     report.statusMessage = problemsMessage(report.problems);
     setStatus(resource.identifier, Corvel::AgentInstance::Idle, report.statusMessage);

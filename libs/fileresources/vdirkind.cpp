@@ -257,6 +257,19 @@ QStringList VdirKind::itemFiles(const QString &rootPath, const QString &folderPa
     return result;
 }
 
+QStringList VdirKind::watchedFolders(const QString &rootPath, const QList<Corvel::FolderCollection> &collections) const
+{
+    Q_UNUSED(collections)
+    QStringList folders{rootPath};
+    const QString canonicalRoot = QFileInfo(rootPath).canonicalFilePath();
+    for (const QFileInfo &folder : QDir(rootPath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!folder.fileName().startsWith(u'.') && inside(canonicalRoot, folder.canonicalFilePath())) {
+            folders.append(folder.absoluteFilePath());
+        }
+    }
+    return folders;
+}
+
 std::shared_ptr<const Corvel::WriteBackHandler> VdirKind::writeBackHandler() const
 {
     return std::make_shared<VdirWriteBack>(this);

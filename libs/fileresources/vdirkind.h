@@ -15,6 +15,10 @@ public:
     QList<Corvel::FolderCollection> collections(const QString &rootPath, const QString &resourceName, bool readOnly,
                                                 QStringList &problems) const override;
     QStringList itemFiles(const QString &rootPath, const QString &folderPath, QStringList &problems) const override;
+    // Every subfolder too: one that a sync program has just made holds no files yet, and
+    // becomes a collection when they arrive.
+    QStringList watchedFolders(const QString &rootPath,
+                               const QList<Corvel::FolderCollection> &collections) const override;
     std::shared_ptr<const Corvel::WriteBackHandler> writeBackHandler() const override;
 
     // The suffix of the item files, with its dot (".vcf").

@@ -90,16 +90,12 @@ std::optional<uint> askSocketDiagnostics(const QHostAddress &source, quint16 sou
         ssize_t(sizeof message)) {
         alignas(nlmsghdr) char buffer[8192];
         const ssize_t received = ::recv(fd, buffer, sizeof buffer, 0);
-        if (received > 0) {
-            int remaining = int(received);
-            for (auto *reply = reinterpret_cast<nlmsghdr *>(buffer); NLMSG_OK(reply, remaining);
-                 reply = NLMSG_NEXT(reply, remaining)) {
-                if (reply->nlmsg_type != SOCK_DIAG_BY_FAMILY || reply->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                    break;
-                const auto *found = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply));
-                uid = found->idiag_uid;
-                break;
-            }
+        // The kernel answers an exact look-up with one message: the socket, or an error.
+        if (received >= ssize_t(sizeof(nlmsghdr))) {
+            auto *reply = reinterpret_cast<nlmsghdr *>(buffer);
+            if (reply->nlmsg_type == SOCK_DIAG_BY_FAMILY && reply->nlmsg_len <= size_t(received) &&
+                reply->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                uid = static_cast<const inet_diag_msg *>(NLMSG_DATA(reply))->idiag_uid;
         }
     }
     ::close(fd);

@@ -176,6 +176,43 @@ private Q_SLOTS:
             << QStringList{u"2026-10-14 06:00 - 2026-10-14 07:00 forever"_s,
                            u"2026-10-15 06:00 - 2026-10-15 07:00 forever"_s,
                            u"2026-10-16 06:00 - 2026-10-16 07:00 forever"_s};
+        // Where a series ends: a listing after an earlier one knows the series' bounds and
+        // skips it outside them, so each row sits at an edge of those bounds.
+        QTest::newRow("counted series of long occurrences, late in the last one")
+            << QList<QByteArray>{calendar(vevent("c",
+                                                 "DTSTART:20261012T100000Z\nDTEND:20261020T100000Z\n"
+                                                 "RRULE:FREQ=WEEKLY;COUNT=3\nSUMMARY:long\n"))}
+            << QByteArray("UTC") << u"2026-11-02T12:00:00Z"_s << u"2026-11-03T00:00:00Z"_s
+            << QStringList{u"2026-10-26 10:00 - 2026-11-03 10:00 long"_s};
+        QTest::newRow("RDATE long after the rule's last instance")
+            << QList<QByteArray>{calendar(vevent("r",
+                                                 "DTSTART:20261012T100000Z\nDURATION:PT1H\n"
+                                                 "RRULE:FREQ=DAILY;COUNT=2\nRDATE:20261120T100000Z\nSUMMARY:r\n"))}
+            << QByteArray("UTC") << u"2026-11-20T00:00:00Z"_s << u"2026-11-21T00:00:00Z"_s
+            << QStringList{u"2026-11-20 10:00 - 2026-11-20 11:00 r"_s};
+        QTest::newRow("override moved past the end of its series")
+            << QList<QByteArray>{calendar(
+                   vevent("p", "DTSTART:20261012T100000Z\nDURATION:PT1H\nRRULE:FREQ=DAILY;COUNT=2\nSUMMARY:p\n") +
+                   vevent("p",
+                          "RECURRENCE-ID:20261013T100000Z\nDTSTART:20261201T100000Z\nDURATION:PT1H\n"
+                          "SUMMARY:postponed\n"))}
+            << QByteArray("UTC") << u"2026-12-01T00:00:00Z"_s << u"2026-12-02T00:00:00Z"_s
+            << QStringList{u"2026-12-01 10:00 - 2026-12-01 11:00 postponed"_s};
+        QTest::newRow("this and future moved before the series begins")
+            << QList<QByteArray>{calendar(
+                   vevent("b", "DTSTART:20261012T100000Z\nDURATION:PT1H\nRRULE:FREQ=DAILY;COUNT=3\nSUMMARY:b\n") +
+                   vevent("b",
+                          "RECURRENCE-ID;RANGE=THISANDFUTURE:20261012T100000Z\nDTSTART:20261005T100000Z\n"
+                          "DURATION:PT1H\nSUMMARY:earlier\n"))}
+            << QByteArray("UTC") << u"2026-10-05T00:00:00Z"_s << u"2026-10-08T00:00:00Z"_s
+            << QStringList{u"2026-10-05 10:00 - 2026-10-05 11:00 earlier"_s,
+                           u"2026-10-06 10:00 - 2026-10-06 11:00 earlier"_s,
+                           u"2026-10-07 10:00 - 2026-10-07 11:00 earlier"_s};
+        QTest::newRow("all-day series until a date, on its last day east of UTC")
+            << QList<QByteArray>{calendar(
+                   vevent("u", "DTSTART;VALUE=DATE:20261012\nRRULE:FREQ=DAILY;UNTIL=20261025\nSUMMARY:u\n"))}
+            << QByteArray("Asia/Tokyo") << u"2026-10-25T00:00:00+09:00"_s << u"2026-10-26T00:00:00+09:00"_s
+            << QStringList{u"2026-10-25 - 2026-10-25 u"_s};
         QTest::newRow("floating time is the calendar's local time")
             << QList<QByteArray>{calendar(
                    vevent("l", "DTSTART:20261014T090000\nDTEND:20261014T100000\nSUMMARY:local\n"))}

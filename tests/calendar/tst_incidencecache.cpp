@@ -71,6 +71,30 @@ private Q_SLOTS:
         QCOMPARE(type, IncidenceType::Event);
     }
 
+    // A reader of stored bytes gets the entry's own copy only for the very bytes it holds;
+    // read with those, the entry answers as it would for a copy of them.
+    void keptPayloadOnlyForTheSameBytes()
+    {
+        IncidenceCache cache;
+        QVERIFY(cache.keptPayload(7, eventPayload("Before")).isNull());
+        const QByteArray before = eventPayload("Before");
+        QCOMPARE(cache.incidence(7, before).summary(), u"Before"_s);
+        const QByteArray kept = cache.keptPayload(7, eventPayload("Before"));
+        QCOMPARE(kept, before);
+        QCOMPARE(kept.constData(), before.constData());
+        QVERIFY(cache.keptPayload(7, eventPayload("After")).isNull());
+        QVERIFY(cache.keptPayload(8, eventPayload("Before")).isNull());
+        QCOMPARE(cache.incidence(7, kept).summary(), u"Before"_s);
+        QCOMPARE(cache.parses(), 1);
+
+        // Other bytes of the same length replace the entry: the old ones are kept no more.
+        const QByteArray after = eventPayload("Befor!");
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(cache.incidence(7, after).summary(), u"Befor!"_s);
+        QVERIFY(cache.keptPayload(7, before).isNull());
+        QCOMPARE(cache.incidence(7, kept).summary(), u"Before"_s);
+    }
+
     void unreadablePayloads()
     {
         IncidenceCache cache;

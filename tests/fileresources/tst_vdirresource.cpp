@@ -389,6 +389,13 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(folder() + u"/b.vcf"_s));
         QTRY_COMPARE_WITH_TIMEOUT(names(itemsIn(topOf(resource))), QStringList{u"Alicia"_s}, 30000);
 
+        // A new subfolder, filled after the scan that saw it empty, becomes a collection.
+        QSignalSpy scans(&watcher, &FileResources::ResourceWatcher::scanned);
+        QVERIFY(QDir().mkpath(folder() + u"/later"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!scans.isEmpty(), 30000);
+        QVERIFY(writeFile(folder() + u"/later/c.vcf"_s, card(u"c"_s, u"Carol"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(names(itemsIn(topOf(resource, u"later"_s))), QStringList{u"Carol"_s}, 30000);
+
         QVERIFY(QDir().rename(folder(), folder(u"away"_s)));
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(resource.identifier), Corvel::AgentInstance::Broken, 30000);
         QVERIFY(QDir().rename(folder(u"away"_s), folder()));

@@ -26,27 +26,37 @@ QString contactBlock(const Corvel::ContactSummary &contact, Corvel::Item::Id id,
                      ContactSearchToolJob::ContactFields fields)
 {
     using Field = ContactSearchToolJob::ContactField;
-    QStringList lines{displayName(contact)};
+    // Appended into one text: a broad query formats thousands of these blocks.
+    static const QString Separator = u"\n  "_s;
+    QString block = displayName(contact);
+    block.reserve(256);
     if (fields.testFlag(Field::Email) && !contact.emails.isEmpty()) {
-        lines.append(u"Email: "_s + contact.emails.join(u", "_s));
+        block += Separator + u"Email: "_s;
+        for (qsizetype i = 0; i < contact.emails.size(); ++i) {
+            if (i > 0) {
+                block += u", "_s;
+            }
+            block += contact.emails.at(i);
+        }
     }
     if (fields.testFlag(Field::Phone)) {
         for (const Corvel::ContactSummary::Phone &phone : contact.phones) {
-            lines.append(u"Phone (%1): %2"_s.arg(Contacts::PhoneNumber::typeLabel(phone.type), phone.number));
+            block += Separator + u"Phone ("_s + Contacts::PhoneNumber::typeLabel(phone.type) + u"): "_s + phone.number;
         }
     }
     if (fields.testFlag(Field::Location)) {
         for (const Corvel::ContactSummary::Location &location : contact.locations) {
-            lines.append(u"Location (%1): %2"_s.arg(Contacts::Address::typeLabel(location.type), location.formatted));
+            block += Separator + u"Location ("_s + Contacts::Address::typeLabel(location.type) + u"): "_s +
+                location.formatted;
         }
     }
     if (fields.testFlag(Field::Birthday) && contact.birthday.isValid()) {
         // The date as written: no local-time conversion per card, which costs a look at
         // the zone database each time.
-        lines.append(u"Birthday: "_s + contact.birthday.toString(Qt::ISODate));
+        block += Separator + u"Birthday: "_s + contact.birthday.toString(Qt::ISODate);
     }
-    lines.append(u"Id: "_s + QString::number(id));
-    return lines.join(u"\n  "_s);
+    block += Separator + u"Id: "_s + QString::number(id);
+    return block;
 }
 } // namespace
 
@@ -89,9 +99,10 @@ void ContactSearchToolJob::doStart()
         QStringList blocks;
         // The store's order; a payload that no longer reads as a card is skipped, never fatal.
         const Corvel::Item::List items = search->items();
+        blocks.reserve(items.size());
         for (const Corvel::Item &item : items) {
-            if (item.hasPayload<Corvel::ContactSummary>()) {
-                blocks.append(contactBlock(item.payload<Corvel::ContactSummary>(), item.id(), mFields));
+            if (const auto contact = Corvel::ContactSummary::of(item)) {
+                blocks.append(contactBlock(*contact, item.id(), mFields));
             }
         }
         finishWithLines(blocks, tr("No contact found for \"%1\"").arg(mSearchString));

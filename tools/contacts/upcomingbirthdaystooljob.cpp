@@ -63,11 +63,11 @@ void UpcomingBirthdaysToolJob::doStart()
         QList<Entry> entries;
         const Corvel::Item::List items = fetch->items();
         for (const Corvel::Item &item : items) {
-            if (!item.hasPayload<Corvel::ContactSummary>()) {
+            const auto contact = Corvel::ContactSummary::of(item);
+            if (!contact) {
                 continue;
             }
-            const Corvel::ContactSummary contact = item.payload<Corvel::ContactSummary>();
-            const QDate birth = contact.birthday;
+            const QDate birth = contact->birthday;
             if (!birth.isValid()) {
                 continue;
             }
@@ -78,9 +78,9 @@ void UpcomingBirthdaysToolJob::doStart()
             if (next > end) {
                 continue;
             }
-            QString name = contact.realName;
+            QString name = contact->realName;
             if (name.isEmpty()) {
-                name = contact.preferredEmail();
+                name = contact->preferredEmail();
             }
             const int age = next.year() - birth.year();
             entries.append({next, u"%1: %2 (turns %3)"_s.arg(next.toString(Qt::ISODate), name, QString::number(age))});

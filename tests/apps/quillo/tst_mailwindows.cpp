@@ -212,6 +212,7 @@ private Q_SLOTS:
         work.setBcc(u"audit@work.example"_s);
         work.setSignature({u"Me, at work"_s, true});
         work.setDrafts(QString::number(mWorkDrafts.id()));
+        work.setTransport(u"3"_s);
         const quint32 workUoid = work.uoid();
         QVERIFY(manager->commit());
         QVERIFY(manager->setAsDefault(workUoid));
@@ -222,6 +223,8 @@ private Q_SLOTS:
         QCOMPARE(identities.at(0).uoid, workUoid);
         QCOMPARE(identities.at(0).addresses(), (QStringList{u"me@work.example"_s, u"boss@work.example"_s}));
         QCOMPARE(identities.at(0).draftsFolder, QString::number(mWorkDrafts.id()));
+        QCOMPARE(identities.at(0).transport, u"3"_s);
+        QVERIFY(identities.at(1).transport.isEmpty());
         QCOMPARE(identities.at(1).name, u"Home"_s);
         QVERIFY(identities.at(1).signature.isEmpty());
 
