@@ -900,6 +900,33 @@
     </message>
 </context>
 <context>
+    <name>FileResources::MaildirKind</name>
+    <message>
+        <source>%1; nothing was changed (the folder is read again, then repeat the change)</source>
+        <translation>%1; nichts wurde geändert (der Ordner wird neu gelesen, danach die Änderung wiederholen)</translation>
+    </message>
+    <message>
+        <source>%1 is no mail file of a Maildir folder</source>
+        <translation>%1 ist keine Mail-Datei eines Maildir-Ordners</translation>
+    </message>
+    <message>
+        <source>%1 is no Maildir folder (it has no %2)</source>
+        <translation>%1 ist kein Maildir-Ordner (ihm fehlt %2)</translation>
+    </message>
+    <message>
+        <source>The item holds no mail to write</source>
+        <translation>Das Element enthält keine Mail zum Schreiben</translation>
+    </message>
+    <message>
+        <source>%1: empty</source>
+        <translation>%1: leer</translation>
+    </message>
+    <message>
+        <source>%1: no header block, not a mail</source>
+        <translation>%1: kein Kopfbereich, keine Mail</translation>
+    </message>
+</context>
+<context>
     <name>ForwardMailTool</name>
     <message>
         <source>Forward Mail</source>
@@ -996,6 +1023,111 @@
     <message>
         <source>No Identity found</source>
         <translation>Keine Identität gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>Maildir::Listing</name>
+    <message>
+        <source>The folder %1 cannot be read: %2</source>
+        <translation>Der Ordner %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>a symbolic link; not followed</source>
+        <translation>ein symbolischer Link; ihm wird nicht gefolgt</translation>
+    </message>
+    <message>
+        <source>not a regular file; left out</source>
+        <translation>keine reguläre Datei; ausgelassen</translation>
+    </message>
+    <message>
+        <source>the file name is not valid UTF-8; left out</source>
+        <translation>der Dateiname ist kein gültiges UTF-8; ausgelassen</translation>
+    </message>
+    <message>
+        <source>the same mail as %1 (one unique name); left out</source>
+        <translation>dieselbe Mail wie %1 (derselbe eindeutige Name); ausgelassen</translation>
+    </message>
+</context>
+<context>
+    <name>Maildir::Tree</name>
+    <message>
+        <source>The folder %1 cannot be read: %2</source>
+        <translation>Der Ordner %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>a symbolic link to a folder; not followed</source>
+        <translation>ein symbolischer Link auf einen Ordner; ihm wird nicht gefolgt</translation>
+    </message>
+    <message>
+        <source>the folder name is not valid UTF-8; the folder was left out</source>
+        <translation>der Ordnername ist kein gültiges UTF-8; der Ordner wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>not a complete Maildir (no %1); the folder was left out</source>
+        <translation>kein vollständiges Maildir (es fehlt %1); der Ordner wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>the folder name cannot be used (an empty part, blanks only or control characters); the folder was left out</source>
+        <translation>der Ordnername ist unbrauchbar (ein leerer Teil, nur Leerzeichen oder Steuerzeichen); der Ordner wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>folders nested deeper than %1 levels were left out</source>
+        <translation>Ordner, die tiefer als %1 Ebenen verschachtelt sind, wurden ausgelassen</translation>
+    </message>
+    <message>
+        <source>another folder is named %1 already (%2); the folder was left out</source>
+        <translation>ein anderer Ordner heißt bereits %1 (%2); der Ordner wurde ausgelassen</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist</source>
+        <translation>Der Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation>%1 ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>The folder %1 holds no Maildir (cur, new and tmp)</source>
+        <translation>Der Ordner %1 enthält kein Maildir (cur, new und tmp)</translation>
+    </message>
+</context>
+<context>
+    <name>Maildir::Writer</name>
+    <message>
+        <source>The mail file %1 was renamed or removed by another program</source>
+        <translation>Die Mail-Datei %1 wurde von einem anderen Programm umbenannt oder entfernt</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>%1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The mail file %1 was changed by another program</source>
+        <translation>Die Mail-Datei %1 wurde von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>Cannot create %1: %2</source>
+        <translation>%1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot deliver %1: %2</source>
+        <translation>%1 kann nicht zugestellt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot rename %1: %2</source>
+        <translation>%1 kann nicht umbenannt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot move %1: %2</source>
+        <translation>%1 kann nicht verschoben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
     </message>
 </context>
 <context>

@@ -327,9 +327,24 @@ std::optional<QList<RecordedFile>> FileIndex::recordedFiles(Collection::Id colle
     QList<RecordedFile> result;
     const StoreOutcome outcome = runSync([&](StoreSession &session) {
         StoreOutcome out;
+        // The UIDs come from their own index: an item's uid column lies behind its payload in
+        // the row, so reading it with the files would read every payload of the collection,
+        // which is most of the time of a rescan that finds nothing changed.
+        QSqlQuery uids;
+        if (!session.prepare(uids, u"SELECT id, uid FROM items WHERE collection_id = ? AND uid IS NOT NULL"_s, out)) {
+            return out;
+        }
+        uids.addBindValue(collection);
+        if (!session.exec(uids, out)) {
+            return out;
+        }
+        QHash<Item::Id, QString> uidOf;
+        while (uids.next()) {
+            uidOf.insert(uids.value(0).toLongLong(), uids.value(1).toString());
+        }
         QSqlQuery query;
         if (!session.prepare(query,
-                             u"SELECT i.id, i.uid, f.name, f.size, f.mtime, f.hash FROM items i "
+                             u"SELECT f.item_id, f.name, f.size, f.mtime, f.hash FROM items i "
                              "JOIN item_files f ON f.item_id = i.id WHERE i.collection_id = ?"_s,
                              out)) {
             return out;
@@ -339,10 +354,11 @@ std::optional<QList<RecordedFile>> FileIndex::recordedFiles(Collection::Id colle
             return out;
         }
         while (query.next()) {
-            result.append({query.value(0).toLongLong(),
-                           query.value(1).toString(),
-                           {query.value(2).toString(), query.value(3).toLongLong(), query.value(4).toLongLong(),
-                            query.value(5).toByteArray()}});
+            const Item::Id id = query.value(0).toLongLong();
+            result.append({id,
+                           uidOf.value(id),
+                           {query.value(1).toString(), query.value(2).toLongLong(), query.value(3).toLongLong(),
+                            query.value(4).toByteArray()}});
         }
         return out;
     });
@@ -386,7 +402,13 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                                  u"SELECT f.item_id FROM item_files f JOIN items i ON i.id = f.item_id "
                                  "WHERE f.name = ? AND i.collection_id = ?"_s,
                                  out) ||
-                !session.prepare(state, u"SELECT name, size, mtime, hash FROM item_files WHERE item_id = ?"_s, out) ||
+                // The item's file as recorded, while the item is still in the collection the scan
+                // saw it in: a move keeps the file's name, size and time, so those alone would
+                // let a scan of the old folder remove the item that was just moved out of it.
+                !session.prepare(state,
+                                 u"SELECT f.name, f.size, f.mtime, f.hash FROM item_files f "
+                                 "JOIN items i ON i.id = f.item_id WHERE f.item_id = ? AND i.collection_id = ?"_s,
+                                 out) ||
                 !session.prepare(
                     insert,
                     u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, size, "
@@ -466,6 +488,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     continue;
                 }
                 FileState current;
+                state.bindValue(1, change.collection);
                 if (!recordedState(session, state, change.id, current, out)) {
                     return false;
                 }

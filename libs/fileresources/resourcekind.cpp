@@ -1,5 +1,6 @@
 #include "resourcekind.h"
 
+#include "maildirkind.h"
 #include "vdirkind.h"
 
 #include <QMutex>
@@ -82,5 +83,6 @@ void registerKinds()
 {
     KindRegistry::add(std::make_shared<VdirContactsKind>());
     KindRegistry::add(std::make_shared<VdirCalendarKind>());
+    KindRegistry::add(std::make_shared<MaildirKind>());
 }
 } // namespace FileResources
