@@ -527,7 +527,8 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                     return false;
                 }
             }
-            return true;
+            // What the indexes gathered over the batch (the mail words) goes in with it.
+            return index.finish(out);
         });
     });
     if (outcome.isOk() && changes.size() >= BulkChanges) {

@@ -8,6 +8,8 @@
 #include <corvel/corvelitemdeletejob.h>
 #include <corvel/corvelitemmodifyjob.h>
 #include <corvel/corvelitemmovejob.h>
+#include <corvel/corvelitemsearchjob.h>
+#include <corvel/corvelsearchterm.h>
 
 #include <fileresources/resourcekind.h>
 #include <fileresources/resourcescanner.h>
@@ -30,6 +32,27 @@ namespace
 QByteArray message(const QString &subject)
 {
     return "From: ann@example.org\nSubject: " + subject.toUtf8() + "\n\nbody of " + subject.toUtf8() + "\n";
+}
+
+// The subjects of the mails whose text holds part, as the mail search tool finds them.
+QStringList found(const QString &part)
+{
+    Corvel::SearchQuery query(Corvel::SearchTerm::Relation::Or);
+    query.addTerm(
+        Corvel::EmailSearchTerm(Corvel::EmailSearchTerm::Body, part, Corvel::SearchTerm::Condition::Contains));
+    // Limited, as the mail search tool asks: that search narrows by the index's words.
+    query.setLimit(20);
+    auto *job = new Corvel::ItemSearchJob(query);
+    job->setMimeTypes({QString::fromLatin1(Mime::Message::mimeType())});
+    job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
+    QStringList subjects;
+    runJob(job, [&](Corvel::ItemSearchJob *j) {
+        for (const Corvel::Item &item : j->items()) {
+            subjects << item.payload<Mime::Message>().subject();
+        }
+    });
+    subjects.sort();
+    return subjects;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -197,6 +220,9 @@ private Q_SLOTS:
         QCOMPARE(qt.name(), u"Qt"_s);
         QCOMPARE(qt.parentCollection().id(), lists.id());
         QCOMPARE(subjectsAndFlags(itemsIn(collection(u"Archive/2025"_s))), QStringList{u"archived \\Seen"_s});
+        // The text search finds what a scan indexed, by a whole word and by a part of one.
+        QCOMPARE(found(u"archived"_s), QStringList{u"archived"_s});
+        QCOMPARE(found(u"nswer"_s), QStringList{u"answered"_s});
         QCOMPARE(collection(u"Archive/2025"_s).parentCollection().id(), collection(u"Archive"_s).id());
 
         const QString problems = report.problems.join(u'\n');
