@@ -199,6 +199,9 @@ void ResourceWatcher::watchFolders(const QString &identifier, const QStringList 
         if (wd >= 0) {
             descriptors.append(wd);
             mWatches.insert(wd, identifier);
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            // Gone between the scan and now: no watch would ever tell, so look again.
+            markDirty(identifier);
         }
     }
     for (const int old : mWatchesOf.value(identifier)) {
