@@ -4,6 +4,8 @@
 
 #include <corvel/corvelitem.h>
 
+#include <fileresources/maildirkind.h>
+
 #include <mime/mimemaildir.h>
 
 #include <QCoreApplication>
@@ -18,29 +20,6 @@ namespace CorvelCtl
 {
 namespace
 {
-Mime::MaildirFlags maildirFlags(const Corvel::Item::Flags &flags)
-{
-    static constexpr struct
-    {
-        const Corvel::Item::Flag *item;
-        Mime::MaildirFlag maildir;
-    } sFlags[] = {
-        {&Corvel::MessageFlags::Seen, Mime::MaildirFlag::Seen},
-        {&Corvel::MessageFlags::Flagged, Mime::MaildirFlag::Flagged},
-        {&Corvel::MessageFlags::Answered, Mime::MaildirFlag::Replied},
-        {&Corvel::MessageFlags::Forwarded, Mime::MaildirFlag::Passed},
-        {&Corvel::MessageFlags::Draft, Mime::MaildirFlag::Draft},
-        {&Corvel::MessageFlags::Deleted, Mime::MaildirFlag::Trashed},
-    };
-    Mime::MaildirFlags result;
-    for (const auto &entry : sFlags) {
-        if (flags.contains(*entry.item)) {
-            result |= entry.maildir;
-        }
-    }
-    return result;
-}
-
 // The host part of a unique name: '/' and ':' would break the name apart, so they are
 // written as the octal escapes that the Maildir convention asks for.
 QString hostPart()
@@ -71,7 +50,8 @@ ExportResult MaildirExporter::exportCollection(const Corvel::Collection &collect
         // Unique per run (time and process) and per mail (its store id).
         const QString unique = u"%1.P%2Q%3.%4"_s.arg(seconds).arg(pid).arg(item.id()).arg(host);
         const QString tmpPath = dir.filePath(u"tmp/"_s + unique);
-        const QString curPath = dir.filePath(u"cur/"_s + unique + Mime::maildirInfo(maildirFlags(item.flags())));
+        const QString curPath = dir.filePath(u"cur/"_s + unique +
+                                             Mime::maildirInfo(FileResources::MaildirKind::maildirFlags(item.flags())));
         QFile file(tmpPath);
         const QByteArray raw = item.payloadData();
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(raw) != raw.size() || !file.flush()) {

@@ -6,6 +6,8 @@
 #include <corvel/corvelcollectioncreatejob.h>
 #include <corvel/corvelcollectionfetchjob.h>
 
+#include <fileresources/maildirkind.h>
+
 #include <mime/mimemaildir.h>
 #include <mime/mimemessage.h>
 
@@ -37,29 +39,6 @@ QStringList sortedEntries(const QDir &dir, QDir::Filters filters)
     QStringList names = dir.entryList(filters | QDir::NoDotAndDotDot, QDir::Unsorted);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-Corvel::Item::Flags itemFlags(Mime::MaildirFlags flags)
-{
-    static constexpr struct
-    {
-        Mime::MaildirFlag maildir;
-        const Corvel::Item::Flag *item;
-    } sFlags[] = {
-        {Mime::MaildirFlag::Seen, &Corvel::MessageFlags::Seen},
-        {Mime::MaildirFlag::Flagged, &Corvel::MessageFlags::Flagged},
-        {Mime::MaildirFlag::Replied, &Corvel::MessageFlags::Answered},
-        {Mime::MaildirFlag::Passed, &Corvel::MessageFlags::Forwarded},
-        {Mime::MaildirFlag::Draft, &Corvel::MessageFlags::Draft},
-        {Mime::MaildirFlag::Trashed, &Corvel::MessageFlags::Deleted},
-    };
-    Corvel::Item::Flags result;
-    for (const auto &entry : sFlags) {
-        if (flags.testFlag(entry.maildir)) {
-            result.insert(*entry.item);
-        }
-    }
-    return result;
 }
 
 // The messages of a folder and of the Maildirs below it, for the count of what a folder that
@@ -238,7 +217,7 @@ void MaildirImporter::importMessages(const QString &path, const Corvel::Collecti
                 result.problems.append({filePath, 0, u"the file is empty: no message to import"_s});
                 continue;
             }
-            writer.add(raw, itemFlags(Mime::maildirFlags(name)));
+            writer.add(raw, FileResources::MaildirKind::itemFlags(Mime::maildirFlags(name)));
         }
     }
     if (!writer.finish()) {
