@@ -368,6 +368,11 @@ std::optional<QList<RecordedFile>> FileIndex::recordedFiles(Collection::Id colle
     return result;
 }
 
+std::shared_ptr<const IndexRows> FileIndex::indexRows(const Item &item)
+{
+    return extractIndexRows(item);
+}
+
 bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText, int *skipped)
 {
     int skippedCount = 0;
@@ -376,7 +381,8 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
         Item::List items;
         items.reserve(changes.size());
         for (const FileIndexChange &change : changes) {
-            items.append(change.item);
+            // Rows the caller brought need no second parse.
+            items.append(change.indexRows ? Item() : change.item);
         }
         IndexExtractor extractor(items);
         // A scan's batches follow each other: a cache that holds a batch's pages, and the
@@ -468,7 +474,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                         ++skippedCount;
                         continue;
                     }
-                    const IndexRows *rows = extractor.rows(i);
+                    const IndexRows *rows = change.indexRows ? change.indexRows.get() : extractor.rows(i);
                     insert.bindValue(0, change.collection);
                     insert.bindValue(1, item.mimeType());
                     insert.bindValue(2, change.state.name);
@@ -506,7 +512,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
                 }
                 const QString previousType = oldType.next() ? oldType.value(0).toString() : QString();
                 oldType.finish();
-                const IndexRows *rows = extractor.rows(i);
+                const IndexRows *rows = change.indexRows ? change.indexRows.get() : extractor.rows(i);
                 item.setId(change.id);
                 update.bindValue(0, item.mimeType());
                 update.bindValue(1, change.state.name);

@@ -8,10 +8,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Corvel
 {
+struct IndexRows;
+
 // A resource whose data lives in files of a folder (a vdir address book, a Maildir tree):
 // the folder, its kind and whether clients may write to it.
 struct FolderResource
@@ -61,6 +64,9 @@ struct FileIndexChange
     // write-back of this or another program came first).
     FileState state;
     FileState previous;
+    // Add and Update: the item's search index rows when the caller worked them out already
+    // (FileIndex::indexRows(), on its own threads); null: the store works them out.
+    std::shared_ptr<const IndexRows> indexRows;
 };
 
 // The store side of folder resources: their configuration, their collections and the files
@@ -88,5 +94,10 @@ public:
     // Applies the changes in one write transaction. `skipped` (optional) counts changes left
     // out because the store recorded something else meanwhile.
     static bool apply(const QList<FileIndexChange> &changes, QString *errorText, int *skipped = nullptr);
+    // The search index rows of an item as read from a file, for FileIndexChange::indexRows:
+    // safe on any thread and without the store, so that a scan parses its files for the
+    // indexes while it reads them, ahead of the writing. Null when the item's index works
+    // from the item itself.
+    static std::shared_ptr<const IndexRows> indexRows(const Item &item);
 };
 } // namespace Corvel

@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -25,10 +28,11 @@ namespace FileResources
 {
 namespace
 {
-// Changes per write transaction: large enough that a sync program's thousands of files
-// cost few commits and the parsing for the indexes keeps ahead of the writing (it starts
-// anew with each batch), small enough that a tool's write waits a fraction of a second at
-// most. Reads never wait (write-ahead log).
+// Changes per write transaction, and files read ahead of the writing: large enough that a
+// sync program's thousands of files cost few commits and the reading keeps ahead of the
+// writing, small enough that a tool's write waits a fraction of a second at most and that
+// a large first index holds two batches of files in memory, not all of them. Reads never
+// wait (write-ahead log).
 constexpr qsizetype BatchSize = 5000;
 // How many problems the status message names.
 constexpr qsizetype NamedProblems = 5;
@@ -56,6 +60,7 @@ struct Pending
     Corvel::FileState state;
     std::optional<Corvel::RecordedFile> recorded;
     ReadResult result;
+    std::shared_ptr<const Corvel::IndexRows> indexRows;
 };
 
 void readFile(const ResourceKind &kind, Pending &pending)
@@ -86,6 +91,10 @@ void readFile(const ResourceKind &kind, Pending &pending)
         return;
     }
     pending.result = kind.read(name, bytes);
+    if (pending.result.isOk()) {
+        // Parsed for the indexes here too, on the reading threads, rather than by the writer.
+        pending.indexRows = Corvel::FileIndex::indexRows(pending.result.item);
+    }
 }
 } // namespace
 
@@ -150,7 +159,7 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
         return fail(error);
     }
 
-    QList<Pending> pending;
+    std::vector<Pending> pending;
     QList<Corvel::FileIndexChange> removals;
     // UIDs of the files that stay as they are, per collection: a new file with one of them is
     // left out (the first file of a UID keeps it).
@@ -194,7 +203,7 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
             if (known != byKey.cend()) {
                 file.recorded = *known;
             }
-            pending.append(std::move(file));
+            pending.push_back(std::move(file));
         }
         for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
             if (!seen.contains(it.key())) {
@@ -210,51 +219,75 @@ ScanReport ResourceScanner::scan(const Corvel::FolderResource &resource)
 
     qCDebug(lcFileResources) << resource.identifier << "listed" << pending.size() << "to read," << removals.size()
                              << "removed, in" << clock.restart() << "ms";
-    // Reading and parsing run on every core.
-    QtConcurrent::blockingMap(pending, [&kind](Pending &file) { readFile(*kind, file); });
-
-    qCDebug(lcFileResources) << resource.identifier << "read in" << clock.restart() << "ms";
+    // Reading and parsing run on every core, one batch ahead of the writing: the files of
+    // the next batch are read while this one is written.
+    const qsizetype count = qsizetype(pending.size());
+    auto readBatch = [&](qsizetype from) {
+        Pending *const first = pending.data() + from;
+        Pending *const last = pending.data() + std::min(from + BatchSize, count);
+        return QtConcurrent::map(first, last, [&kind](Pending &file) { readFile(*kind, file); });
+    };
+    QFuture<void> reading;
+    // Declared after `pending`: the readers are done with it before it goes, on every return.
+    const auto waitForReaders = qScopeGuard([&reading] { reading.waitForFinished(); });
+    if (count > 0) {
+        reading = readBatch(0);
+    }
     QList<Corvel::FileIndexChange> changes = removals;
     report.removed = int(removals.size());
-    for (Pending &file : pending) {
-        if (!file.result.isOk()) {
-            // A file that does not read (half written, say) keeps what the index held of it.
-            report.problems.append(file.result.problem);
-            continue;
+    qsizetype from = 0;
+    do {
+        const qsizetype to = std::min(from + BatchSize, count);
+        reading.waitForFinished();
+        if (to < count) {
+            reading = readBatch(to);
         }
-        QHash<QString, QString> &uids = keptUids[file.collection];
-        if (!file.result.uid.isEmpty()) {
-            const QString holder = uids.value(file.result.uid);
-            if (!holder.isEmpty() && holder != file.state.name) {
-                report.problems.append(QCoreApplication::translate("FileResources", "%1: the same UID as %2, left out")
-                                           .arg(file.state.name, holder));
+        for (qsizetype i = from; i < to; ++i) {
+            Pending &file = pending[size_t(i)];
+            if (!file.result.isOk()) {
+                // A file that does not read (half written, say) keeps what the index held of it.
+                report.problems.append(file.result.problem);
                 continue;
             }
-            uids.insert(file.result.uid, file.state.name);
+            QHash<QString, QString> &uids = keptUids[file.collection];
+            if (!file.result.uid.isEmpty()) {
+                const QString holder = uids.value(file.result.uid);
+                if (!holder.isEmpty() && holder != file.state.name) {
+                    report.problems.append(
+                        QCoreApplication::translate("FileResources", "%1: the same UID as %2, left out")
+                            .arg(file.state.name, holder));
+                    continue;
+                }
+                uids.insert(file.result.uid, file.state.name);
+            }
+            Corvel::FileIndexChange change;
+            change.collection = file.collection;
+            // Moved out: the batch's bytes go once it is written.
+            change.item = std::move(file.result.item);
+            change.indexRows = std::move(file.indexRows);
+            change.uid = file.result.uid.isNull() ? u""_s : file.result.uid;
+            change.state = file.state;
+            if (file.recorded) {
+                change.kind = Corvel::FileIndexChange::Kind::Update;
+                change.id = file.recorded->id;
+                change.previous = file.recorded->state;
+                ++report.changed;
+            } else {
+                change.kind = Corvel::FileIndexChange::Kind::Add;
+                ++report.added;
+            }
+            changes.append(std::move(change));
         }
-        Corvel::FileIndexChange change;
-        change.collection = file.collection;
-        change.item = file.result.item;
-        change.uid = file.result.uid.isNull() ? u""_s : file.result.uid;
-        change.state = file.state;
-        if (file.recorded) {
-            change.kind = Corvel::FileIndexChange::Kind::Update;
-            change.id = file.recorded->id;
-            change.previous = file.recorded->state;
-            ++report.changed;
-        } else {
-            change.kind = Corvel::FileIndexChange::Kind::Add;
-            ++report.added;
+        for (qsizetype at = 0; at < changes.size(); at += BatchSize) {
+            if (!Corvel::FileIndex::apply(changes.mid(at, BatchSize), &error)) {
+                return fail(error);
+            }
         }
-        changes.append(std::move(change));
-    }
-    for (qsizetype from = 0; from < changes.size(); from += BatchSize) {
-        if (!Corvel::FileIndex::apply(changes.mid(from, BatchSize), &error)) {
-            return fail(error);
-        }
-    }
-    qCDebug(lcFileResources) << resource.identifier << "applied" << changes.size() << "changes in" << clock.restart()
-                             << "ms";
+        changes.clear();
+        from = to;
+    } while (from < count);
+    qCDebug(lcFileResources) << resource.identifier << "read and applied" << report.added + report.changed << "files,"
+                             << report.removed << "removals in" << clock.restart() << "ms";
     activity.reset();
     report.statusMessage = problemsMessage(report.problems);
     setStatus(resource.identifier, Corvel::AgentInstance::Idle, report.statusMessage);

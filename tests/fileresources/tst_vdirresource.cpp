@@ -4,6 +4,7 @@
 #include "../corvel/storetestutils.h"
 
 #include <corvel/corvelagentmanager.h>
+#include <corvel/corvelcontactsearchjob.h>
 #include <corvel/corvelfileindex.h>
 #include <corvel/corvelitemdeletejob.h>
 #include <corvel/corvelitemmodifyjob.h>
@@ -212,6 +213,40 @@ private Q_SLOTS:
         report = ResourceScanner::scan(resource);
         QCOMPARE(report.changed, 1);
         QCOMPARE(names(itemsIn(topOf(resource))), (QStringList{u"Alicia"_s, u"Bobby"_s, u"Dave"_s}));
+    }
+
+    // A first index of more files than one write takes: the files of every batch are served
+    // and found through the contact index, and a UID stays with its first file across batches.
+    void firstIndexOverSeveralBatches()
+    {
+        constexpr int Cards = 5003;
+        for (int i = 0; i < Cards; ++i) {
+            QVERIFY(
+                writeFile(folder() + u"/c%1.vcf"_s.arg(i, 5, 10, u'0'), card(u"u%1"_s.arg(i), u"Person %1"_s.arg(i))));
+        }
+        QVERIFY(writeFile(folder() + u"/z-twin.vcf"_s, card(u"u0"_s, u"Twin"_s))); // listed last
+        const Corvel::FolderResource resource = addResource(u"vdir-contacts"_s, folder());
+        const ScanReport report = ResourceScanner::scan(resource);
+        QVERIFY(!report.failed);
+        QCOMPARE(report.added, Cards);
+        QCOMPARE(report.problems.size(), 1);
+        QVERIFY(report.problems.constFirst().startsWith(u"z-twin.vcf"_s));
+        QCOMPARE(itemsIn(topOf(resource)).size(), Cards);
+
+        auto found = [](const QString &name) {
+            auto *job = new Corvel::ContactSearchJob;
+            job->setQuery(Corvel::ContactSearchJob::Criterion::Name, name);
+            QStringList names;
+            runJob(job, [&](Corvel::ContactSearchJob *j) {
+                for (const Contacts::Addressee &contact : j->contacts()) {
+                    names.append(contact.formattedName());
+                }
+            });
+            return names;
+        };
+        QCOMPARE(found(u"Person 0"_s), QStringList{u"Person 0"_s});
+        QCOMPARE(found(u"Person %1"_s.arg(Cards - 1)), QStringList{u"Person %1"_s.arg(Cards - 1)});
+        QCOMPARE(found(u"Twin"_s), QStringList());
     }
 
     // The common layout of sync programs: one collection per subfolder, named by its
