@@ -221,8 +221,8 @@ private Q_SLOTS:
     {
         constexpr int Cards = 5003;
         for (int i = 0; i < Cards; ++i) {
-            QVERIFY(
-                writeFile(folder() + u"/c%1.vcf"_s.arg(i, 5, 10, u'0'), card(u"u%1"_s.arg(i), u"Person %1"_s.arg(i))));
+            QVERIFY(writeFile(folder() + u"/c%1.vcf"_s.arg(i, 5, 10, QLatin1Char('0')),
+                              card(u"u%1"_s.arg(i), u"Person %1"_s.arg(i))));
         }
         QVERIFY(writeFile(folder() + u"/z-twin.vcf"_s, card(u"u0"_s, u"Twin"_s))); // listed last
         const Corvel::FolderResource resource = addResource(u"vdir-contacts"_s, folder());
