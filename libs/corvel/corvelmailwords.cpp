@@ -4,7 +4,6 @@
 #include "corvelstoresession_p.h"
 
 #include <QMutex>
-#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -53,7 +52,7 @@ QByteArrayView MailWordList::wordAt(qsizetype index) const
     return QByteArrayView(start, static_cast<const char *>(stop) - start);
 }
 
-qint64 MailWordList::idOf(QByteArrayView word) const
+qint64 MailWordList::idOf(QByteArrayView word, quint32 hash) const
 {
     if (word == QByteArrayView(LongWordMarker)) {
         return mLongWordId;
@@ -62,7 +61,7 @@ qint64 MailWordList::idOf(QByteArrayView word) const
         return 0;
     }
     const size_t mask = mSlots.size() - 1;
-    for (size_t at = size_t(qHash(word)) & mask; mSlots[at] != 0; at = (at + 1) & mask) {
+    for (size_t at = size_t(hash) & mask; mSlots[at] != 0; at = (at + 1) & mask) {
         if (wordAt(mSlots[at] - 1) == word) {
             return mIds[mSlots[at] - 1];
         }
@@ -115,7 +114,7 @@ void MailWordList::buildSlots()
     mSlots.assign(size, 0);
     const size_t mask = size - 1;
     for (size_t index = 0; index < mIds.size(); ++index) {
-        size_t at = size_t(qHash(wordAt(qsizetype(index)))) & mask;
+        size_t at = size_t(wordHash(wordAt(qsizetype(index)))) & mask;
         while (mSlots[at] != 0) {
             at = (at + 1) & mask;
         }
@@ -200,27 +199,61 @@ std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session,
 
 QByteArray listedWords(const QList<QByteArrayView> &texts)
 {
+    static_assert(MaxIndexedWordBytes <= 0xff, "an entry keeps the length of its word in one byte");
+    constexpr qsizetype EntryHead = qsizetype(sizeof(quint32)) + 1;
     QByteArray words;
-    QSet<QByteArrayView> seen;
+    // The entries so far by hash (open addressing: where an entry starts plus one, 0 for a
+    // free slot), kept by the thread: a bulk parse calls this for every mail.
+    thread_local std::vector<quint32> slots;
+    slots.assign(256, 0);
+    size_t mask = slots.size() - 1;
+    size_t count = 0;
+    const auto hashAt = [&words](quint32 start) {
+        quint32 hash;
+        std::memcpy(&hash, words.constData() + start, sizeof hash);
+        return hash;
+    };
+    const auto append = [&](QByteArrayView word) {
+        const quint32 hash = wordHash(word);
+        size_t at = hash & mask;
+        for (; slots[at] != 0; at = (at + 1) & mask) {
+            const quint32 start = slots[at] - 1;
+            if (hashAt(start) == hash && quint8(words.at(start + sizeof hash)) == word.size() &&
+                std::memcmp(words.constData() + start + EntryHead, word.data(), size_t(word.size())) == 0) {
+                return;
+            }
+        }
+        slots[at] = quint32(words.size()) + 1;
+        words.append(reinterpret_cast<const char *>(&hash), sizeof hash);
+        words.append(char(word.size()));
+        words.append(word.data(), word.size());
+        if (++count * 2 >= slots.size()) {
+            std::vector<quint32> grown(slots.size() * 2, 0);
+            mask = grown.size() - 1;
+            for (const quint32 slot : slots) {
+                if (slot != 0) {
+                    size_t to = hashAt(slot - 1) & mask;
+                    while (grown[to] != 0) {
+                        to = (to + 1) & mask;
+                    }
+                    grown[to] = slot;
+                }
+            }
+            slots.swap(grown);
+        }
+    };
     bool longWord = false;
     for (const QByteArrayView text : texts) {
         forEachWord(text, [&](qsizetype offset, qsizetype length) {
-            const QByteArrayView word = text.sliced(offset, length);
             if (length > MaxIndexedWordBytes) {
                 longWord = true;
-                return;
+            } else {
+                append(text.sliced(offset, length));
             }
-            if (seen.contains(word)) {
-                return;
-            }
-            seen.insert(word);
-            words.append(word.data(), word.size());
-            words.append('\n');
         });
     }
     if (longWord) {
-        words.append(LongWordMarker);
-        words.append('\n');
+        append(QByteArrayView(LongWordMarker));
     }
     return words;
 }
@@ -248,14 +281,20 @@ void MailWordItems::grow()
 
 void MailWordItems::add(Item::Id item, const QByteArray &words)
 {
-    for (qsizetype at = 0; at < words.size();) {
-        const qsizetype stop = words.indexOf('\n', at);
-        const QByteArrayView word(words.constData() + at, stop - at);
-        at = stop + 1;
+    const char *const end = words.constEnd();
+    for (const char *at = words.constData(); end - at > qsizetype(sizeof(quint32));) {
+        quint32 hash;
+        std::memcpy(&hash, at, sizeof hash);
+        const auto length = qsizetype(quint8(at[sizeof hash]));
+        at += sizeof hash + 1;
+        if (end - at < length) {
+            break;
+        }
+        const QByteArrayView word(at, length);
+        at += length;
         if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
             grow();
         }
-        const auto hash = quint32(qHash(word));
         const size_t mask = mSlots.size() - 1;
         size_t slot = hash & mask;
         while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
@@ -264,6 +303,7 @@ void MailWordItems::add(Item::Id item, const QByteArray &words)
         if (mSlots[slot].second == 0) {
             mWords.append(word.data(), word.size());
             mStarts.push_back(quint32(mWords.size()));
+            mHashes.push_back(hash);
             mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
         }
         mPairs.emplace_back(mSlots[slot].second - 1, item);
@@ -309,8 +349,9 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
     }
     QByteArray encoded;
     for (size_t word = 0; word < wordCount; ++word) {
-        const QByteArray text = wordAt(quint32(word)).toByteArray();
-        qint64 id = known ? known->idOf(text) : 0;
+        const QByteArrayView view = wordAt(quint32(word));
+        qint64 id = known ? known->idOf(view, mHashes[word]) : 0;
+        const QByteArray text = id == 0 ? view.toByteArray() : QByteArray();
         if (id == 0) {
             find.bindValue(0, text);
             if (!session.exec(find, out)) {
@@ -345,6 +386,7 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
     }
     mWords.clear();
     mStarts.assign(1, 0);
+    mHashes.clear();
     mSlots.clear();
     mPairs.clear();
     return true;

@@ -18,6 +18,12 @@ namespace Corvel
 class StoreSession;
 struct StoreOutcome;
 
+// The hash the word tables of the store library probe with.
+inline quint32 wordHash(QByteArrayView word)
+{
+    return quint32(qHash(word));
+}
+
 // Every word (forEachWord) of at most MaxIndexedWordBytes bytes that a stored mail's folded
 // text holds or held, with its id: the table mail_words, read into memory. It may hold words
 // of mails that went, never lacks a word of a stored one, so that a text that no listed word
@@ -27,7 +33,9 @@ class MailWordList
 {
 public:
     // The id of a listed word; 0 when it is not listed.
-    qint64 idOf(QByteArrayView word) const;
+    qint64 idOf(QByteArrayView word) const { return idOf(word, wordHash(word)); }
+    // The same, with the word's wordHash() worked out before.
+    qint64 idOf(QByteArrayView word, quint32 hash) const;
     // The ids of the listed words that hold `part`; false when more than `most` do (then
     // `ids` is incomplete).
     bool wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const;
@@ -60,8 +68,11 @@ private:
     QByteArray mLastWord;
 };
 
-// The words of a mail's folded texts for the word list: each distinct listed word followed by
-// '\n', and LongWordMarker once when the texts hold a word too long to list.
+// The words of a mail's folded texts for the word list, for MailWordItems::add(): each
+// distinct listed word once, in the order it first occurs, and LongWordMarker once when the
+// texts hold a word too long to list. Each entry is the word's wordHash() (4 bytes, in the
+// machine's order), its length (1 byte) and its bytes: the parsing threads hash and
+// de-duplicate, so that the writing thread only looks each word up once.
 QByteArray listedWords(const QList<QByteArrayView> &texts);
 
 // The mails of each word, gathered over a write and written as one row per word: a row
@@ -87,6 +98,7 @@ private:
     // words per mail: this keeps each to one probe of a small table and one append.
     QByteArray mWords;
     std::vector<quint32> mStarts{0};
+    std::vector<quint32> mHashes;
     std::vector<std::pair<quint32, quint32>> mSlots;
     std::vector<std::pair<quint32, qint64>> mPairs;
 };

@@ -597,10 +597,24 @@ void TestCorvelMail::indexStaysConsistent()
     big.setPayloadData(mailBytes("Large", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", large.toUtf8(),
                                  "Content-Type: text/plain; charset=utf-8\r\n"));
     items.insert(50, big);
+    // A mail of many distinct words, each twice: far more than the words of a small mail.
+    QByteArray many;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            many += "w" + QByteArray::number(i) + (i % 10 == 9 ? ".\r\n" : " ");
+        }
+    }
+    Item manyWords(MailType);
+    manyWords.setPayloadData(mailBytes("Many words", "Ann <ann@example.org>", "Mon, 04 Mar 2024 09:15:00 +0100", many));
+    items.append(manyWords);
     Item::List created;
     runJob(new Corvel::ItemCreateJob(items, inbox), [&](Corvel::ItemCreateJob *j) { created = j->items(); });
-    QCOMPARE(created.size(), 101);
+    QCOMPARE(created.size(), 102);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, large.mid(99990, 10) + u"tail"_s)), QStringList{u"Large"_s});
+    for (const QString &word : {u"w0"_s, u"w1234"_s, u"w2999"_s}) {
+        QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, word)), QStringList{u"Many words"_s});
+    }
+    created.removeLast();
     created.removeAt(50);
 
     Item changed = created.at(3);
@@ -627,8 +641,9 @@ void TestCorvelMail::indexStaysConsistent()
     // changed subject.
     QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
     // Whole words too: "changed" came with the changed mail, "bob" with its sender.
-    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s}), QString());
-    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 101 - 1 - 20);
+    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s}),
+             QString());
+    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 102 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"changed"_s)), QStringList{u"Changed"_s});
