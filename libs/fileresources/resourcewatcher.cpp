@@ -88,10 +88,12 @@ void ResourceWatcher::poll()
         unwatch(gone);
         mDirty.remove(gone);
         mBroken.remove(gone);
+        mFailed.remove(gone);
     }
     mKnown = now;
-    // A folder that was missing may be back: no watch tells of it.
-    for (const QString &identifier : std::as_const(mBroken)) {
+    // A folder that was missing may be back: no watch tells of it. A scan that failed left
+    // the changes that woke it unread, and no further event may come for them.
+    for (const QString &identifier : std::as_const(mBroken) + mFailed) {
         markDirty(identifier);
     }
 }
@@ -172,6 +174,11 @@ void ResourceWatcher::scanFinished()
     mRunning->deleteLater();
     mRunning = nullptr;
     mRunningIdentifier.clear();
+    if (report.failed) {
+        mFailed.insert(identifier);
+    } else {
+        mFailed.remove(identifier);
+    }
     if (report.broken) {
         mBroken.insert(identifier);
         unwatch(identifier);

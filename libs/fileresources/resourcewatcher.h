@@ -60,6 +60,8 @@ private:
     QSet<QString> mKnown;
     QSet<QString> mDirty;
     QSet<QString> mBroken;
+    // Resources whose last scan failed (the store was busy, say): looked at again at the next poll.
+    QSet<QString> mFailed;
     // Watch descriptor -> resource, and each resource's descriptors.
     QHash<int, QString> mWatches;
     QHash<QString, QList<int>> mWatchesOf;
