@@ -376,12 +376,10 @@ void MailComposer::finishSend(bool delivered, const QString &errorText)
     setBusy(false);
     showStatus(errorText.isEmpty() ? tr("Sent") : errorText);
     Q_EMIT sent(delivered, errorText);
+    // On a failure, what went wrong stays on screen; the user closes the window again once read.
+    mCloseWhenDone = false;
     if (delivered && errorText.isEmpty()) {
-        mCloseWhenDone = false;
         close();
-    } else {
-        // What went wrong stays on screen; the user closes the window again once read.
-        mCloseWhenDone = false;
     }
 }
 
