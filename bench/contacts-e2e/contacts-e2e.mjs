@@ -3,16 +3,25 @@
 // server runs on the sandbox's private bus and store, and the official SDK client calls
 // the tool as a model would. Prints median and p95 per kind of query; then the same for
 // contact_upcoming_birthdays (every card read and filtered per call) and, over groups made
-// with contact_group_create, for contact_group_expand.
+// with contact_group_create, for contact_group_expand. The largest search answer is also
+// replayed by the fixed-reply server of bench/roundtrip, alternating with the same query to
+// our server: the client's own floor for an answer of that size (its parse and the transport),
+// and what our server adds to it.
 //
 // With --keep-vcf FILE the generated cards are also written to FILE, for the peers that read
 // the same cards (bench/compare/peers.mjs).
 //
 //   CORVEL_BUILD_DIR=build node contacts-e2e.mjs [--contacts N] [--searches M] [--import-runs R]
 //       [--groups G] [--group-size S] [--calls C] [--keep-vcf FILE]
+import { spawn } from 'node:child_process';
 import { copyFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { Sandbox, binary, missingBinaries } from '../../tests/e2e/lib/harness.mjs';
+import { Client, StreamableHTTPClientTransport } from '../../tests/e2e/lib/sdk.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
 
 function option(name, fallback) {
     const index = process.argv.lastIndexOf(`--${name}`);
@@ -93,6 +102,60 @@ function stats(values) {
     return { median: at(0.5), p95: at(0.95) };
 }
 
+// The fixed-reply server answering every call with `largest.text`, called in turn with our
+// server's same query, so that both see the same load.
+async function timeFloor(sandbox, client, largest) {
+    const file = sandbox.path('largest-answer.txt');
+    writeFileSync(file, largest.text);
+    const child = spawn(process.execPath, [join(here, '..', 'roundtrip', 'fixed-reply-server.mjs'), '--reply-file', file], {
+        stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    try {
+        const url = await new Promise((resolveUrl, reject) => {
+            let out = '';
+            child.once('exit', (code) => reject(new Error(`fixed-reply server exited with ${code}`)));
+            child.stdout.setEncoding('utf8');
+            child.stdout.on('data', (chunk) => {
+                out += chunk;
+                const match = out.match(/listening (\S+)/);
+                if (match) {
+                    child.removeAllListeners('exit');
+                    resolveUrl(match[1]);
+                }
+            });
+        });
+        const floorClient = new Client({ name: 'corvel-bench', version: '1.0' });
+        await floorClient.connect(new StreamableHTTPClientTransport(new URL(url)));
+        const ours = [];
+        const floor = [];
+        for (let i = 0; i < searches + 20; i++) {
+            let start = process.hrtime.bigint();
+            const a = await client.callTool({ name: 'contact_search', arguments: { query: largest.query } });
+            const oursMs = Number(process.hrtime.bigint() - start) / 1e6;
+            start = process.hrtime.bigint();
+            const b = await floorClient.callTool({ name: 'echo', arguments: {} });
+            const floorMs = Number(process.hrtime.bigint() - start) / 1e6;
+            if (a.content[0].text.length !== largest.text.length || b.content[0].text.length !== largest.text.length) {
+                throw new Error('the replayed answer differs from the search answer');
+            }
+            if (i >= 20) {
+                ours.push(oursMs);
+                floor.push(floorMs);
+            }
+        }
+        await floorClient.close();
+        const o = stats(ours);
+        const f = stats(floor);
+        console.log(
+            `contact_search, largest answer (${largest.text.length} characters, query "${largest.query}"): ` +
+                `median ${o.median.toFixed(2)} ms; client floor for the same answer ${f.median.toFixed(2)} ms ` +
+                `(p95 ${f.p95.toFixed(2)}); the server adds ${(o.median - f.median).toFixed(2)} ms`,
+        );
+    } finally {
+        child.kill('SIGTERM');
+    }
+}
+
 const missing = missingBinaries('corvelmcpprotocol', 'corvelctl');
 if (missing) {
     console.error(missing);
@@ -139,6 +202,7 @@ try {
         await client.callTool({ name: 'contact_search', arguments: { query: `user${i}@` } });
     }
     const all = [];
+    let largest = { query: null, text: '' };
     for (const [label, make] of kinds) {
         const times = [];
         let blocks = 0;
@@ -151,6 +215,9 @@ try {
                 throw new Error(`contact_search failed: ${result.content[0].text}`);
             }
             const text = result.content[0].text;
+            if (text.length > largest.text.length) {
+                largest = { query, text };
+            }
             if (!text.startsWith('No contact found')) {
                 blocks += text.split('\n').filter((line) => line.startsWith('  Id: ')).length;
             }
@@ -167,6 +234,10 @@ try {
         `contact_search, all kinds: median ${overall.median.toFixed(2)} ms, p95 ${overall.p95.toFixed(2)} ms ` +
             '(goal: median under 20 ms)',
     );
+
+    if (largest.query !== null) {
+        await timeFloor(first, client, largest);
+    }
 
     // Timed calls of one tool, failing on an error answer; `make` gives the arguments.
     async function timeCalls(name, label, make, goal) {

@@ -2,14 +2,21 @@
 // node:http, one JSON answer per POST, no validation, no sessions beyond a fixed id; the
 // echo reply for the bench's fixed arguments is built once.
 //
-//   node fixed-reply-server.mjs [--port N]     prints "listening <url>" once it listens
+// With --reply-file every tools/call is answered with that file's text instead, so that the
+// floor of a large answer (what the client spends parsing it) can be measured beside a real
+// server's answer of the same text.
+//
+//   node fixed-reply-server.mjs [--port N] [--reply-file FILE]   prints "listening <url>" once it listens
+import { readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 
 const portArg = process.argv.indexOf('--port');
 const port = portArg > 0 ? Number(process.argv[portArg + 1]) : 0;
+const replyArg = process.argv.indexOf('--reply-file');
 
 const benchArguments = { text: 'ping' };
-const echoResult = JSON.stringify({ content: [{ type: 'text', text: JSON.stringify(benchArguments) }] });
+const echoText = replyArg > 0 ? readFileSync(process.argv[replyArg + 1], 'utf8') : JSON.stringify(benchArguments);
+const echoResult = JSON.stringify({ content: [{ type: 'text', text: echoText }] });
 const tools = JSON.stringify({
     tools: [{ name: 'echo', description: 'Returns its arguments', inputSchema: { type: 'object' } }],
 });
