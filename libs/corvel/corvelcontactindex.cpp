@@ -3,11 +3,13 @@
 #include "corvelitemreader_p.h"
 #include "corvelmimetypes_p.h"
 #include "corvelsearchtext_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 
 #include <contacts/addressee.h>
 #include <contacts/contactgroup.h>
+#include <contacts/vcardconverter.h>
 
 #include <QSqlQuery>
 #include <QtEndian>
@@ -307,49 +309,125 @@ std::shared_ptr<const IndexRows> ContactIndexer::extract(const Item &item) const
     return contactRowsOf(item);
 }
 
-bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
-                        ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
-                        StoreOutcome &out)
+namespace
 {
-    const QString needle = foldForSearch(value);
+// The condition on items i that a contact search stands for, its values bound.
+struct SearchCondition
+{
     QString where;
     QVariantList binds;
+    // For a query the trigram index answers: its MATCH text (also the first of binds).
+    QString trigramMatch;
+};
+
+SearchCondition searchCondition(const QString &mimeType, ContactSearchJob::Criterion criterion,
+                                ContactSearchJob::Match match, const QString &value)
+{
+    const QString needle = foldForSearch(value);
+    SearchCondition condition;
     // FTS5 reads its query only up to a NUL: a text with one is looked for in the term table,
     // which compares the whole text.
     if (match == ContactSearchJob::Match::Contains && criterion != ContactSearchJob::Criterion::Uid &&
         needle.toUcs4().size() >= MinTrigramLength && !needle.contains(QChar(u'\0'))) {
-        where = u"i.id IN (SELECT rowid FROM contact_text WHERE contact_text MATCH ?)"_s;
-        binds << QString(textColumns(criterion) + u" : "_s + phrase(needle));
+        condition.trigramMatch = textColumns(criterion) + u" : "_s + phrase(needle);
+        condition.where = u"i.id IN (SELECT rowid FROM contact_text WHERE contact_text MATCH ?)"_s;
+        condition.binds << condition.trigramMatch;
     } else {
-        QString condition;
+        QString term;
         switch (match) {
         case ContactSearchJob::Match::Exact:
-            condition = u"folded = ?"_s;
-            binds << needle;
+            term = u"folded = ?"_s;
+            condition.binds << needle;
             break;
         case ContactSearchJob::Match::StartsWith:
             // A range on the (kind, folded) index: UTF-8 sorts by code point, and nothing
             // sorts after the prefix followed by the last code point.
-            condition = u"folded >= ? AND folded < ?"_s;
-            binds << needle << QString(needle + QString::fromUcs4(U"\U0010FFFF"));
+            term = u"folded >= ? AND folded < ?"_s;
+            condition.binds << needle << QString(needle + QString::fromUcs4(U"\U0010FFFF"));
             break;
         case ContactSearchJob::Match::Contains:
-            condition = u"instr(folded, ?) > 0"_s;
-            binds << needle;
+            term = u"instr(folded, ?) > 0"_s;
+            condition.binds << needle;
             break;
         }
-        where = u"i.id IN (SELECT item_id FROM contact_terms WHERE kind IN "_s + termKinds(criterion) + u" AND "_s +
-            condition + u')';
+        condition.where = u"i.id IN (SELECT item_id FROM contact_terms WHERE kind IN "_s + termKinds(criterion) +
+            u" AND "_s + term + u')';
     }
-    where += u" AND i.mime_type = ?"_s;
-    binds << mimeType;
-    return reader.readWhere(where, binds, items, out, limit);
+    condition.where += u" AND i.mime_type = ?"_s;
+    condition.binds << mimeType;
+    return condition;
+}
+} // namespace
+
+bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
+                        ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
+                        StoreOutcome &out)
+{
+    const SearchCondition condition = searchCondition(mimeType, criterion, match, value);
+    return reader.readWhere(condition.where, condition.binds, items, out, limit);
+}
+
+bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion criterion, ContactSearchJob::Match match,
+                           const QString &value, int limit, const ContactSearchJob::SummaryVisitor &visit,
+                           StoreOutcome &out)
+{
+    const SearchCondition condition = searchCondition(MimeTypes::contact(), criterion, match, value);
+    QString sql = u"SELECT i.id, i.payload, s.summary FROM items i"_s;
+    QVariantList binds;
+    if (!condition.trigramMatch.isEmpty()) {
+        // Driven by the index, which hands out its matches in rowid order: no temporary
+        // table of their ids as for "IN (SELECT ...)", and no sort.
+        sql += u" JOIN contact_text t ON t.rowid = i.id LEFT JOIN contact_summaries s ON s.item_id = i.id"
+               u" WHERE contact_text MATCH ? AND i.mime_type = ? ORDER BY t.rowid"_s;
+        binds << condition.trigramMatch << MimeTypes::contact();
+    } else {
+        // The matches' ids come from the term index's temporary table in order, so the
+        // ORDER BY costs no sort.
+        sql += u" LEFT JOIN contact_summaries s ON s.item_id = i.id WHERE "_s + condition.where + u" ORDER BY i.id"_s;
+        binds = condition.binds;
+    }
+    if (limit >= 0) {
+        sql += u" LIMIT ?"_s;
+    }
+    SqliteStatement query(session);
+    if (!query.prepare(sql, out)) {
+        return false;
+    }
+    for (const QVariant &bind : std::as_const(binds)) {
+        query.addBindValue(bind);
+    }
+    if (limit >= 0) {
+        query.addBindValue(qint64(limit));
+    }
+    // One summary for all rows: each is decoded over the last one's texts.
+    ContactSummary summary;
+    while (query.next(out)) {
+        const Item::Id id = query.int64(0);
+        const QByteArrayView payload = query.bytesView(1);
+        if (!query.isNull(2) && readKeptContactSummary(query.bytesView(2), payload, summary)) {
+            visit(id, summary);
+            continue;
+        }
+        // No summary kept, or one of other bytes: the card as it is now. One that does not
+        // parse is no contact.
+        const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(payload.toByteArray());
+        if (!cards.isEmpty()) {
+            visit(id, ContactSummary::fromAddressee(cards.first()));
+        }
+    }
+    return out.isOk();
 }
 
 QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload)
 {
     const quint64 le = qToLittleEndian(fingerprint(payload));
     return QByteArray(reinterpret_cast<const char *>(&le), FingerprintSize) + summary.toBytes();
+}
+
+bool readKeptContactSummary(QByteArrayView stored, QByteArrayView payload, ContactSummary &into)
+{
+    return stored.size() >= FingerprintSize && qFromLittleEndian<quint64>(stored.data()) == fingerprint(payload) &&
+        ContactSummary::readBytes(stored.sliced(FingerprintSize), into);
 }
 
 std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload)

@@ -36,6 +36,9 @@ QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray 
 // bytes, when the fetch read them) is not what the summary was made from: a card changed
 // behind the store's back is read as it is now.
 std::optional<ContactSummary> keptContactSummary(const QByteArray &stored, const QByteArray *payload);
+// The same for a row read in place, into an existing summary: true when the row is whole and
+// was made from `payload`.
+bool readKeptContactSummary(QByteArrayView stored, QByteArrayView payload, ContactSummary &into);
 
 class ContactIndexer : public ItemIndexer
 {
@@ -49,4 +52,9 @@ public:
 bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
                         ContactSearchJob::Match match, const QString &value, int limit, Item::List &items,
                         StoreOutcome &out);
+// The same search over contacts, each match handed to `visit` with its summary (see
+// ContactSearchJob::setSummaryVisitor()) instead of being collected as an item.
+bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion criterion, ContactSearchJob::Match match,
+                           const QString &value, int limit, const ContactSearchJob::SummaryVisitor &visit,
+                           StoreOutcome &out);
 } // namespace Corvel

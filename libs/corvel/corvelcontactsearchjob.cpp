@@ -23,6 +23,11 @@ void ContactSearchJob::setQuery(Criterion criterion, const QString &value, Match
     mMatch = match;
 }
 
+void ContactSearchJob::setSummaryVisitor(SummaryVisitor visitor)
+{
+    mVisitor = std::move(visitor);
+}
+
 void ContactSearchJob::setLimit(int limit)
 {
     mLimit = limit;
@@ -41,6 +46,15 @@ QList<Contacts::Addressee> ContactSearchJob::contacts() const
 
 void ContactSearchJob::doStart()
 {
+    if (mVisitor) {
+        runInStore([criterion = mCriterion, match = mMatch, value = mValue, limit = mLimit,
+                    visitor = mVisitor](StoreSession &session) {
+            StoreOutcome out;
+            visitContactSummaries(session, criterion, match, value, limit, visitor, out);
+            return out;
+        });
+        return;
+    }
     auto found = std::make_shared<Item::List>();
     runInStore(
         [found, criterion = mCriterion, match = mMatch, value = mValue, limit = mLimit,

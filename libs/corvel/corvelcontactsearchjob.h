@@ -6,8 +6,12 @@
 
 #include <contacts/addressee.h>
 
+#include <functional>
+
 namespace Corvel
 {
+struct ContactSummary;
+
 // Finds contacts of all address books by name, e-mail address or UID, case-insensitively
 // over all of Unicode, through the store's contact index. items() come in id order with
 // what fetchScope() asks for: the full payload unless the caller changes it. Starts by
@@ -40,6 +44,18 @@ public:
     void setLimit(int limit);
     ItemFetchScope &fetchScope() { return mScope; }
 
+    // One match: its item id and what lists show of it. The summary is valid during the call
+    // only.
+    using SummaryVisitor = std::function<void(Item::Id id, const ContactSummary &summary)>;
+    // Hands each matching contact to `visitor` instead of collecting items (items() then
+    // stays empty and fetchScope() is not used): in id order, on a store thread, all before
+    // the job ends. The summary is the one the store keeps, or for a card changed since (or
+    // kept without one) the card's own as it reads now; a card that no longer parses is left
+    // out. For a caller that turns thousands of matches into one text: no item is built, and
+    // the text is done when the job ends. The visitor must not touch what the caller's thread
+    // uses meanwhile; it may run on after a kill().
+    void setSummaryVisitor(SummaryVisitor visitor);
+
     Item::List items() const { return mItems; }
     // The contacts of items() whose payload parses, in the same order.
     QList<Contacts::Addressee> contacts() const;
@@ -53,6 +69,7 @@ private:
     QString mValue;
     int mLimit = -1;
     ItemFetchScope mScope;
+    SummaryVisitor mVisitor;
     Item::List mItems;
 };
 } // namespace Corvel

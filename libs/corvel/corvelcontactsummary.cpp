@@ -44,12 +44,14 @@ private:
     QByteArray mBytes;
 };
 
-// Reads what Writer wrote; any read past the end marks the whole as damaged.
+// Reads what Writer wrote; any read past the end marks the whole as damaged. Texts and lists
+// are read into existing ones, so that decoding one summary after another into the same
+// object reuses their memory.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &bytes)
-        : mData(bytes.constData())
+    explicit Reader(QByteArrayView bytes)
+        : mData(bytes.data())
         , mLeft(bytes.size())
     { }
 
@@ -77,20 +79,21 @@ public:
         }
         return qFromLittleEndian<qint64>(mData - 8);
     }
-    QString text()
+    void text(QString &into)
     {
         const quint32 units = number();
         if (!mOk || units > quint64(mLeft) / 2) {
             mOk = false;
-            return QString();
+            into.clear();
+            return;
         }
-        QString value(qsizetype(units), Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(mData, units, value.data());
+        // Keeps the buffer when it is large enough and not shared.
+        into.resize(qsizetype(units));
+        qFromLittleEndian<char16_t>(mData, units, into.data());
         take(qsizetype(units) * 2);
-        return value;
     }
     // A count of entries that take at least `minimum` bytes each: one larger than the rest
-    // of the bytes could hold is damage, not a reason to reserve memory.
+    // of the bytes could hold is damage, not a reason to make room.
     quint32 count(qsizetype minimum)
     {
         const quint32 n = number();
@@ -166,34 +169,38 @@ QByteArray ContactSummary::toBytes() const
 
 std::optional<ContactSummary> ContactSummary::fromBytes(const QByteArray &bytes)
 {
-    Reader in(bytes);
-    if (in.byte() != Layout) {
-        return std::nullopt;
-    }
     ContactSummary summary;
-    summary.realName = in.text();
-    summary.organization = in.text();
-    const quint32 emails = in.count(4);
-    summary.emails.reserve(emails);
-    for (quint32 i = 0; i < emails && in.ok(); ++i) {
-        summary.emails.append(in.text());
-    }
-    const quint32 phones = in.count(8);
-    summary.phones.reserve(phones);
-    for (quint32 i = 0; i < phones && in.ok(); ++i) {
-        QString number = in.text();
-        summary.phones.append({std::move(number), Contacts::PhoneNumber::Type::fromInt(int(in.number()))});
-    }
-    const quint32 locations = in.count(8);
-    summary.locations.reserve(locations);
-    for (quint32 i = 0; i < locations && in.ok(); ++i) {
-        QString formatted = in.text();
-        summary.locations.append({std::move(formatted), Contacts::Address::Type::fromInt(int(in.number()))});
-    }
-    summary.birthday = QDate::fromJulianDay(in.number64());
-    if (!in.ok() || !in.atEnd()) {
+    if (!readBytes(bytes, summary)) {
         return std::nullopt;
     }
     return summary;
+}
+
+bool ContactSummary::readBytes(QByteArrayView bytes, ContactSummary &into)
+{
+    Reader in(bytes);
+    if (in.byte() != Layout) {
+        return false;
+    }
+    in.text(into.realName);
+    in.text(into.organization);
+    into.emails.resize(in.count(4));
+    for (qsizetype i = 0; i < into.emails.size() && in.ok(); ++i) {
+        in.text(into.emails[i]);
+    }
+    into.phones.resize(in.count(8));
+    for (qsizetype i = 0; i < into.phones.size() && in.ok(); ++i) {
+        Phone &phone = into.phones[i];
+        in.text(phone.number);
+        phone.type = Contacts::PhoneNumber::Type::fromInt(int(in.number()));
+    }
+    into.locations.resize(in.count(8));
+    for (qsizetype i = 0; i < into.locations.size() && in.ok(); ++i) {
+        Location &location = into.locations[i];
+        in.text(location.formatted);
+        location.type = Contacts::Address::Type::fromInt(int(in.number()));
+    }
+    into.birthday = QDate::fromJulianDay(in.number64());
+    return in.ok() && in.atEnd();
 }
 } // namespace Corvel

@@ -4,6 +4,7 @@
 #include <contacts/phonenumber.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -63,6 +64,10 @@ struct ContactSummary
     // The stored form, and back; nullopt for bytes of another layout or cut short.
     QByteArray toBytes() const;
     static std::optional<ContactSummary> fromBytes(const QByteArray &bytes);
+    // The same into an existing summary, whose texts keep their memory where it suffices:
+    // for reading thousands of stored summaries one after the other. False as fromBytes()
+    // gives nullopt; `into` is then in no particular state.
+    static bool readBytes(QByteArrayView bytes, ContactSummary &into);
 
     friend bool operator==(const ContactSummary &, const ContactSummary &) = default;
 };

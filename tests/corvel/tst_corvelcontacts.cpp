@@ -101,6 +101,36 @@ QStringList searchNames(ContactSearchJob::Criterion criterion, ContactSearchJob:
     return names;
 }
 
+// The same search handing its matches to a summary visitor: each match's id and real name,
+// in the order visited.
+QList<std::pair<Item::Id, QString>> visitedMatches(ContactSearchJob::Criterion criterion, ContactSearchJob::Match match,
+                                                   const QString &text, JobOutcome *outcome = nullptr, int limit = -1)
+{
+    auto *job = new ContactSearchJob;
+    job->setQuery(criterion, text, match);
+    job->setLimit(limit);
+    QList<std::pair<Item::Id, QString>> visited;
+    job->setSummaryVisitor([&visited](Item::Id id, const Corvel::ContactSummary &summary) {
+        visited.append({id, summary.realName});
+    });
+    qsizetype items = -1;
+    const JobOutcome result = runJob(job, [&](ContactSearchJob *j) { items = j->items().size(); });
+    if (outcome) {
+        *outcome = result;
+    }
+    // The matches went to the visitor only.
+    return items == 0 ? visited : QList<std::pair<Item::Id, QString>>{{-1, u"items collected"_s}};
+}
+
+QStringList namesOf(const QList<std::pair<Item::Id, QString>> &matches)
+{
+    QStringList names;
+    for (const auto &[id, name] : matches) {
+        names << name;
+    }
+    return names;
+}
+
 Item fetch(Item::Id id)
 {
     auto *job = new Corvel::ItemFetchJob(QList<Item::Id>{id});
@@ -166,6 +196,7 @@ private Q_SLOTS:
     void summaryBytes_data();
     void summaryBytes();
     void summariesFollowTheCards();
+    void summaryVisitorReadsCardsAsTheyAreNow();
 
 private:
     void fillContacts();
@@ -339,6 +370,13 @@ void TestCorvelContacts::search()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.error, 0);
     QCOMPARE(found, expected);
+
+    // The kept summaries find the same, in the same order.
+    JobOutcome visitOutcome;
+    const QStringList visited = namesOf(visitedMatches(criterion, match, text, &visitOutcome));
+    QVERIFY(visitOutcome.finished);
+    QCOMPARE(visitOutcome.error, 0);
+    QCOMPARE(visited, expected);
 }
 
 void TestCorvelContacts::searchLimit()
@@ -347,6 +385,9 @@ void TestCorvelContacts::searchLimit()
     QCOMPARE(
         searchNames(ContactSearchJob::Criterion::Email, ContactSearchJob::Match::Contains, u"example"_s, nullptr, 2),
         (QStringList{u"Jürgen Ärger"_s, u"Σοφία Παπαδοπούλου"_s}));
+    QCOMPARE(namesOf(visitedMatches(ContactSearchJob::Criterion::Email, ContactSearchJob::Match::Contains, u"example"_s,
+                                    nullptr, 2)),
+             (QStringList{u"Jürgen Ärger"_s, u"Σοφία Παπαδοπούλου"_s}));
 }
 
 void TestCorvelContacts::cardWithManyTerms()
@@ -623,6 +664,19 @@ void TestCorvelContacts::summaryBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<Corvel::ContactSummary>, expected);
     QCOMPARE(Corvel::ContactSummary::fromBytes(bytes), expected);
+
+    // Decoded over a summary with more of everything, nothing of it stays.
+    Corvel::ContactSummary into;
+    into.realName = u"Somebody Else With A Longer Name"_s;
+    into.organization = u"Other"_s;
+    into.emails = {u"1@example.org"_s, u"2@example.org"_s, u"3@example.org"_s};
+    into.phones = {{u"1"_s, Contacts::PhoneNumber::TypeFlag::Work}, {u"2"_s, {}}, {u"3"_s, {}}};
+    into.locations = {{u"Somewhere"_s, Contacts::Address::TypeFlag::Home}, {u"Elsewhere"_s, {}}};
+    into.birthday = QDate(2000, 1, 1);
+    QCOMPARE(Corvel::ContactSummary::readBytes(bytes, into), expected.has_value());
+    if (expected) {
+        QCOMPARE(into, *expected);
+    }
 }
 
 void TestCorvelContacts::summariesFollowTheCards()
@@ -702,6 +756,40 @@ void TestCorvelContacts::summariesFollowTheCards()
         QCOMPARE(kept, (QList<Item::Id>{annaItem.id()}));
     }
     QSqlDatabase::removeDatabase(u"raw"_s);
+}
+
+void TestCorvelContacts::summaryVisitorReadsCardsAsTheyAreNow()
+{
+    const Collection book = addressBook();
+    const Item kept = storeContact(contact(u"Greta Kept"_s), book);
+    const Item rewritten = storeContact(contact(u"Greta Rewritten"_s), book);
+    const Item spoiled = storeContact(contact(u"Greta Spoiled"_s), book);
+    const Item unsummarised = storeContact(contact(u"Greta Unsummarised"_s), book);
+    storeGroup(ContactGroup(u"Greta's group"_s), book);
+
+    // Behind the store's back: a card rewritten (its index terms stay, so the search still
+    // finds it), a card that no longer parses, and a summary row gone.
+    Corvel::Store::waitForIdle();
+    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Greta Now\r\nN:Now;Greta;;;\r\nEND:VCARD\r\n";
+    rawExec(
+        mPath,
+        {u"UPDATE items SET payload = x'%1' WHERE id = %2"_s.arg(QString::fromLatin1(card.toHex())).arg(rewritten.id()),
+         u"UPDATE items SET payload = x'%1' WHERE id = %2"_s
+             .arg(QString::fromLatin1(QByteArray("BEGIN:VCARD\r\nno property\r\n").toHex()))
+             .arg(spoiled.id()),
+         u"DELETE FROM contact_summaries WHERE item_id = %1"_s.arg(unsummarised.id())});
+
+    // Through the trigram index and through the term table (fewer than three letters).
+    for (const QString &query : {u"greta"_s, u"gr"_s}) {
+        JobOutcome outcome;
+        const auto visited = visitedMatches(ContactSearchJob::Criterion::NameOrEmail, ContactSearchJob::Match::Contains,
+                                            query, &outcome);
+        QCOMPARE(outcome.error, 0);
+        QCOMPARE(visited,
+                 (QList<std::pair<Item::Id, QString>>{{kept.id(), u"Greta Kept"_s},
+                                                      {rewritten.id(), u"Greta Now"_s},
+                                                      {unsummarised.id(), u"Greta Unsummarised"_s}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCorvelContacts)

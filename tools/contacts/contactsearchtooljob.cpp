@@ -6,6 +6,12 @@
 #include <contacts/address.h>
 #include <contacts/phonenumber.h>
 
+#include <QDate>
+#include <QHash>
+
+#include <iterator>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -22,42 +28,104 @@ QString displayName(const Corvel::ContactSummary &contact)
     return name;
 }
 
-QString contactBlock(const Corvel::ContactSummary &contact, Corvel::Item::Id id,
-                     ContactSearchToolJob::ContactFields fields)
+// The blocks of one answer, appended into one text as the store hands out the matches (on
+// its thread): a broad query formats thousands of them.
+class ContactBlocks
 {
-    using Field = ContactSearchToolJob::ContactField;
-    // Appended into one text: a broad query formats thousands of these blocks.
-    static const QString Separator = u"\n  "_s;
-    QString block = displayName(contact);
-    block.reserve(256);
-    if (fields.testFlag(Field::Email) && !contact.emails.isEmpty()) {
-        block += Separator + u"Email: "_s;
-        for (qsizetype i = 0; i < contact.emails.size(); ++i) {
-            if (i > 0) {
-                block += u", "_s;
+public:
+    explicit ContactBlocks(ContactSearchToolJob::ContactFields fields)
+        : mFields(fields)
+    { }
+
+    void add(const Corvel::ContactSummary &contact, Corvel::Item::Id id)
+    {
+        using Field = ContactSearchToolJob::ContactField;
+        static const QString Separator = u"\n  "_s;
+        if (!mText.isEmpty()) {
+            mText += u'\n';
+        }
+        mText += displayName(contact);
+        if (mFields.testFlag(Field::Email) && !contact.emails.isEmpty()) {
+            mText += Separator + u"Email: "_s;
+            for (qsizetype i = 0; i < contact.emails.size(); ++i) {
+                if (i > 0) {
+                    mText += u", "_s;
+                }
+                mText += contact.emails.at(i);
             }
-            block += contact.emails.at(i);
         }
-    }
-    if (fields.testFlag(Field::Phone)) {
-        for (const Corvel::ContactSummary::Phone &phone : contact.phones) {
-            block += Separator + u"Phone ("_s + Contacts::PhoneNumber::typeLabel(phone.type) + u"): "_s + phone.number;
+        if (mFields.testFlag(Field::Phone)) {
+            for (const Corvel::ContactSummary::Phone &phone : contact.phones) {
+                mText += Separator + u"Phone ("_s +
+                    label(mPhoneLabels, phone.type.toInt(),
+                          [&] { return Contacts::PhoneNumber::typeLabel(phone.type); }) +
+                    u"): "_s + phone.number;
+            }
         }
-    }
-    if (fields.testFlag(Field::Location)) {
-        for (const Corvel::ContactSummary::Location &location : contact.locations) {
-            block += Separator + u"Location ("_s + Contacts::Address::typeLabel(location.type) + u"): "_s +
-                location.formatted;
+        if (mFields.testFlag(Field::Location)) {
+            for (const Corvel::ContactSummary::Location &location : contact.locations) {
+                mText += Separator + u"Location ("_s +
+                    label(mLocationLabels, location.type.toInt(),
+                          [&] { return Contacts::Address::typeLabel(location.type); }) +
+                    u"): "_s + location.formatted;
+            }
         }
+        if (mFields.testFlag(Field::Birthday) && contact.birthday.isValid()) {
+            // The date as written: no local-time conversion per card, which costs a look at
+            // the zone database each time.
+            mText += Separator + u"Birthday: "_s;
+            appendIsoDate(contact.birthday);
+        }
+        mText += Separator + u"Id: "_s;
+        mText += QString::number(id);
     }
-    if (fields.testFlag(Field::Birthday) && contact.birthday.isValid()) {
-        // The date as written: no local-time conversion per card, which costs a look at
-        // the zone database each time.
-        block += Separator + u"Birthday: "_s + contact.birthday.toString(Qt::ISODate);
+
+    // Empty when no contact was added.
+    const QString &text() const { return mText; }
+
+private:
+    // QDate::toString(Qt::ISODate) without its formatting through printf, which took a fifth
+    // of a broad search's time.
+    void appendIsoDate(QDate date)
+    {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        if (year < 0 || year > 9999) {
+            mText += date.toString(Qt::ISODate);
+            return;
+        }
+        const char16_t digits[] = {
+            char16_t(u'0' + year / 1000),
+            char16_t(u'0' + year / 100 % 10),
+            char16_t(u'0' + year / 10 % 10),
+            char16_t(u'0' + year % 10),
+            u'-',
+            char16_t(u'0' + month / 10),
+            char16_t(u'0' + month % 10),
+            u'-',
+            char16_t(u'0' + day / 10),
+            char16_t(u'0' + day % 10),
+        };
+        mText.append(reinterpret_cast<const QChar *>(digits), std::size(digits));
     }
-    block += Separator + u"Id: "_s + QString::number(id);
-    return block;
-}
+
+    // A type's label, looked up in the translations once per answer: most cards share a few.
+    template<typename Make> const QString &label(QHash<int, QString> &labels, int type, Make make)
+    {
+        auto it = labels.find(type);
+        if (it == labels.end()) {
+            it = labels.insert(type, make());
+        }
+        return *it;
+    }
+
+    const ContactSearchToolJob::ContactFields mFields;
+    QString mText;
+    QHash<int, QString> mPhoneLabels;
+    QHash<int, QString> mLocationLabels;
+};
 } // namespace
 
 ContactSearchToolJob::ContactSearchToolJob(QObject *parent)
@@ -92,19 +160,17 @@ void ContactSearchToolJob::doStart()
     // No limit: every address book, every match.
     job->setQuery(Corvel::ContactSearchJob::Criterion::NameOrEmail, mSearchString,
                   Corvel::ContactSearchJob::Match::Contains);
-    // The blocks need only what the store keeps beside each contact: a search that matches
-    // thousands of cards parses none of them.
-    job->fetchScope().fetchContactSummary();
-    runJob(job, tr("Contact search failed: %1"), [this](Corvel::ContactSearchJob *search) {
-        QStringList blocks;
-        // The store's order; a payload that no longer reads as a card is skipped, never fatal.
-        const Corvel::Item::List items = search->items();
-        blocks.reserve(items.size());
-        for (const Corvel::Item &item : items) {
-            if (const auto contact = Corvel::ContactSummary::of(item)) {
-                blocks.append(contactBlock(*contact, item.id(), mFields));
-            }
+    // The blocks need only what the store keeps beside each contact, and are formatted as the
+    // store reads the matches, in its order: a search that matches thousands of cards parses
+    // none of them and builds no item. A card that no longer parses is skipped, never fatal.
+    auto blocks = std::make_shared<ContactBlocks>(mFields);
+    job->setSummaryVisitor(
+        [blocks](Corvel::Item::Id id, const Corvel::ContactSummary &contact) { blocks->add(contact, id); });
+    runJob(job, tr("Contact search failed: %1"), [this, blocks](Corvel::ContactSearchJob *) {
+        if (blocks->text().isEmpty()) {
+            finish(tr("No contact found for \"%1\"").arg(mSearchString), false);
+        } else {
+            finish(blocks->text(), false);
         }
-        finishWithLines(blocks, tr("No contact found for \"%1\"").arg(mSearchString));
     });
 }
