@@ -25,7 +25,6 @@ namespace
 {
 // As the item create job's bulk writes.
 constexpr int BulkCacheKiB = -65536;
-constexpr int DefaultCacheKiB = -2000;
 constexpr int DefaultCheckpointPages = 1000;
 constexpr qsizetype BulkChanges = 256;
 
@@ -392,7 +391,7 @@ bool FileIndex::apply(const QList<FileIndexChange> &changes, QString *errorText,
         session.run(u"PRAGMA cache_size = %1"_s.arg(BulkCacheKiB), ignored);
         session.run(u"PRAGMA wal_autocheckpoint = 0"_s, ignored);
         const auto restore = qScopeGuard([&] {
-            session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+            session.run(u"PRAGMA cache_size = %1"_s.arg(StoreSession::CacheSize), ignored);
             session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
         });
         return runWriteTransaction(session, [&](StoreOutcome &out) {

@@ -22,7 +22,6 @@ constexpr qsizetype CancelCheckInterval = 512;
 // Writes of this many items count as bulk; their cache, in KiB (negative: SQLite's unit).
 constexpr qsizetype BulkItems = 256;
 constexpr int BulkCacheKiB = -65536;
-constexpr int DefaultCacheKiB = -2000;
 constexpr int DefaultCheckpointPages = 1000;
 } // namespace
 
@@ -95,7 +94,7 @@ void ItemCreateJob::doStart()
             }
             const auto restore = qScopeGuard([&] {
                 if (bulk) {
-                    session.run(u"PRAGMA cache_size = %1"_s.arg(DefaultCacheKiB), ignored);
+                    session.run(u"PRAGMA cache_size = %1"_s.arg(StoreSession::CacheSize), ignored);
                     session.run(u"PRAGMA wal_autocheckpoint = %1"_s.arg(DefaultCheckpointPages), ignored);
                 }
             });

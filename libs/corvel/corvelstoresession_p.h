@@ -53,6 +53,9 @@ public:
         StoreSession &mSession;
     };
 
+    // The page cache of a connection, as PRAGMA cache_size takes it (negative: KiB).
+    static constexpr int CacheSize = -16384;
+
     // Gives back the page cache of every connection that is not at work; they stay open,
     // with their schema and prepared statements, for the next call. Any thread.
     static void releaseIdleMemory();
