@@ -73,6 +73,9 @@ try {
     }
     await new Promise((resolve) => setTimeout(resolve, 2000));
     console.log(`server RSS 2 s after the last call: ${rssMiB(server.pid)} MiB`);
+    // The server gives back its store caches once no call came for 2 s.
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    console.log(`server RSS 4 s after the last call: ${rssMiB(server.pid)} MiB`);
 } finally {
     await sandbox.close();
 }

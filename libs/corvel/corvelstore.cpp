@@ -11,6 +11,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Corvel
 {
 StoreOutcome runSync(const std::function<StoreOutcome(StoreSession &)> &work)
@@ -106,5 +110,10 @@ void Store::releaseMemory()
 {
     StoreEngine::instance().retireIdleThreads();
     StoreSession::releaseIdleMemory();
+#if defined(__GLIBC__)
+    // The page caches went back to the allocator, which keeps freed memory for reuse
+    // unless asked to give it back; the store threads' heaps included.
+    malloc_trim(0);
+#endif
 }
 } // namespace Corvel

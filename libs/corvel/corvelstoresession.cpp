@@ -286,8 +286,16 @@ bool StoreSession::checkAndUpgrade(StoreOutcome &out)
     int pauseMs = 1;
     for (;;) {
         const OpenStep step = checkAndUpgradeOnce(out);
+        if (step == OpenStep::Done) {
+            // The page cache holds what a broad read touches (a search matching thousands
+            // of contacts reads their rows and summaries; SQLite's default of 2 MB sent most
+            // of those pages back to the file system at every call); an idle connection
+            // gives it back (releaseIdleMemory()). Set only now: the check at open reads
+            // every page, which would otherwise stay cached after it.
+            return run(u"PRAGMA cache_size = %1"_s.arg(CacheSize), out);
+        }
         if (step != OpenStep::Busy) {
-            return step == OpenStep::Done;
+            return false;
         }
         const qint64 leftMs = mBusyTimeoutMs - waited.elapsed();
         if (leftMs <= 0) {
@@ -320,14 +328,10 @@ StoreSession::OpenStep StoreSession::checkAndUpgradeOnce(StoreOutcome &out)
     // faster by a third, but every page it touched would then count as the process's own
     // memory (close to the size of the store), which is not what a background service
     // should show.
-    // The page cache holds what a broad read touches (a search matching thousands of
-    // contacts reads their rows and summaries; SQLite's default of 2 MB sent most of those
-    // pages back to the file system at every call); an idle connection gives it back
-    // (releaseIdleMemory()).
     // Sorts stay in memory: a fetch of every event from the root sorts their payloads, which
     // SQLite would otherwise write to a temporary file and read back at each call.
     if (!run(u"PRAGMA foreign_keys = ON"_s, out) || !run(u"PRAGMA synchronous = NORMAL"_s, out) ||
-        !run(u"PRAGMA temp_store = MEMORY"_s, out) || !run(u"PRAGMA cache_size = %1"_s.arg(CacheSize), out)) {
+        !run(u"PRAGMA temp_store = MEMORY"_s, out)) {
         return stepFor(out);
     }
 
