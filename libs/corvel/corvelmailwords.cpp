@@ -258,6 +258,85 @@ QByteArray listedWords(const QList<QByteArrayView> &texts)
     return words;
 }
 
+struct MailWordNumbers::Shard
+{
+    mutable QMutex mutex;
+    // The words of the shard one after the other, where each starts (one more: the end),
+    // their hashes, and an open-addressing table over them (index plus one, 0: free).
+    QByteArray words;
+    std::vector<quint32> starts{0};
+    std::vector<quint32> hashes;
+    std::vector<quint32> slots = std::vector<quint32>(256, 0);
+
+    QByteArrayView wordAt(quint32 index) const
+    {
+        return QByteArrayView(words.constData() + starts[index], starts[index + 1] - starts[index]);
+    }
+};
+
+MailWordNumbers::MailWordNumbers()
+    : mShards(new Shard[size_t(1) << ShardBits])
+{ }
+
+MailWordNumbers::~MailWordNumbers() = default;
+
+void MailWordNumbers::numbersOf(const QByteArray &listed, std::vector<quint32> &numbers)
+{
+    numbers.clear();
+    const char *const end = listed.constEnd();
+    for (const char *at = listed.constData(); end - at > qsizetype(sizeof(quint32));) {
+        quint32 hash;
+        std::memcpy(&hash, at, sizeof hash);
+        const auto length = qsizetype(quint8(at[sizeof hash]));
+        at += sizeof hash + 1;
+        if (end - at < length) {
+            break;
+        }
+        const QByteArrayView word(at, length);
+        at += length;
+        // The shard by the top bits of the hash, the slot by the low ones.
+        const quint32 shardIndex = hash >> (32 - ShardBits);
+        Shard &shard = mShards[shardIndex];
+        QMutexLocker lock(&shard.mutex);
+        size_t mask = shard.slots.size() - 1;
+        size_t slot = hash & mask;
+        while (shard.slots[slot] != 0 &&
+               (shard.hashes[shard.slots[slot] - 1] != hash || shard.wordAt(shard.slots[slot] - 1) != word)) {
+            slot = (slot + 1) & mask;
+        }
+        if (shard.slots[slot] == 0) {
+            shard.words.append(word.data(), word.size());
+            shard.starts.push_back(quint32(shard.words.size()));
+            shard.hashes.push_back(hash);
+            shard.slots[slot] = quint32(shard.hashes.size());
+            if (shard.hashes.size() * 2 >= shard.slots.size()) {
+                std::vector<quint32> grown(shard.slots.size() * 2, 0);
+                mask = grown.size() - 1;
+                for (quint32 index = 0; index < shard.hashes.size(); ++index) {
+                    size_t to = shard.hashes[index] & mask;
+                    while (grown[to] != 0) {
+                        to = (to + 1) & mask;
+                    }
+                    grown[to] = index + 1;
+                }
+                shard.slots.swap(grown);
+            }
+            numbers.push_back(((quint32(shard.hashes.size()) - 1) << ShardBits) | shardIndex);
+        } else {
+            numbers.push_back(((shard.slots[slot] - 1) << ShardBits) | shardIndex);
+        }
+    }
+}
+
+QByteArray MailWordNumbers::wordOf(quint32 number, quint32 &hash) const
+{
+    const Shard &shard = mShards[number & ((1u << ShardBits) - 1)];
+    const quint32 index = number >> ShardBits;
+    QMutexLocker lock(&shard.mutex);
+    hash = shard.hashes[index];
+    return shard.wordAt(index).toByteArray();
+}
+
 QByteArrayView MailWordItems::wordAt(quint32 index) const
 {
     return QByteArrayView(mWords.constData() + mStarts[index], mStarts[index + 1] - mStarts[index]);
@@ -279,6 +358,25 @@ void MailWordItems::grow()
     mSlots.swap(slots);
 }
 
+quint32 MailWordItems::indexOf(QByteArrayView word, quint32 hash)
+{
+    if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
+        grow();
+    }
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
+        slot = (slot + 1) & mask;
+    }
+    if (mSlots[slot].second == 0) {
+        mWords.append(word.data(), word.size());
+        mStarts.push_back(quint32(mWords.size()));
+        mHashes.push_back(hash);
+        mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
+    }
+    return mSlots[slot].second - 1;
+}
+
 void MailWordItems::add(Item::Id item, const QByteArray &words)
 {
     const char *const end = words.constEnd();
@@ -292,21 +390,28 @@ void MailWordItems::add(Item::Id item, const QByteArray &words)
         }
         const QByteArrayView word(at, length);
         at += length;
-        if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
-            grow();
+        mPairs.emplace_back(indexOf(word, hash), item);
+    }
+}
+
+void MailWordItems::add(Item::Id item, const std::shared_ptr<const MailWordNumbers> &numbers,
+                        const std::vector<quint32> &words)
+{
+    if (numbers != mNumbers) {
+        mNumbers = numbers;
+        mIndexOfNumber.clear();
+    }
+    for (const quint32 number : words) {
+        if (number >= mIndexOfNumber.size()) {
+            mIndexOfNumber.resize(std::max<size_t>(size_t(number) + 1, mIndexOfNumber.size() * 2), 0);
         }
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = hash & mask;
-        while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
-            slot = (slot + 1) & mask;
+        quint32 &index = mIndexOfNumber[number];
+        if (index == 0) {
+            quint32 hash = 0;
+            const QByteArray word = numbers->wordOf(number, hash);
+            index = indexOf(word, hash) + 1;
         }
-        if (mSlots[slot].second == 0) {
-            mWords.append(word.data(), word.size());
-            mStarts.push_back(quint32(mWords.size()));
-            mHashes.push_back(hash);
-            mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
-        }
-        mPairs.emplace_back(mSlots[slot].second - 1, item);
+        mPairs.emplace_back(index - 1, item);
     }
 }
 
@@ -389,6 +494,7 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
     mHashes.clear();
     mSlots.clear();
     mPairs.clear();
+    mIndexOfNumber.clear();
     return true;
 }
 

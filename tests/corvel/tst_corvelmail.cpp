@@ -582,8 +582,12 @@ void TestCorvelMail::indexStaysConsistent()
     Item::List items;
     for (int i = 0; i < 100; ++i) {
         Item item(MailType);
-        item.setPayloadData(mailBytes("Bulk " + QByteArray::number(i), "Ann <ann@example.org>",
-                                      "Mon, 04 Mar 2024 09:15:00 +0100", "Body number " + QByteArray::number(i)));
+        // Every other sender as long as the recipient ("Bob Example <bob@example.org>"), its
+        // pairs repeating where the recipient's do not: the pairs the index gets for a field
+        // must be those of that field's own text.
+        const QByteArray from = i % 2 ? "Ann <ann@example.org>" : "Ann Ann Ann <annannann@ann.a>";
+        item.setPayloadData(mailBytes("Bulk " + QByteArray::number(i), from, "Mon, 04 Mar 2024 09:15:00 +0100",
+                                      "Body number " + QByteArray::number(i)));
         items << item;
     }
     // A body far larger than the others (many distinct pairs of CJK characters), between
@@ -637,9 +641,10 @@ void TestCorvelMail::indexStaysConsistent()
 
     RawStore raw(mDir->filePath(u"store.sqlite"_s));
     QVERIFY(raw.isOpen());
-    // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
-    // changed subject.
-    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
+    // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "xa" in the
+    // recipients and some senders, "ch" in the changed subject.
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"xa"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}),
+             QString());
     // Whole words too: "changed" came with the changed mail, "bob" with its sender.
     QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s}),
              QString());
