@@ -1,11 +1,14 @@
 #include "corvelmailwords_p.h"
 
 #include "corvelsqlitesearch_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoresession_p.h"
 
 #include <QMutex>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +36,18 @@ Kept &keptLists()
 QString fileKey(const QString &path)
 {
     return storeFileIdentity(path) + u':' + path;
+}
+
+// Rows of mail_word_items per insert statement of a write.
+constexpr int ItemRowsPerStatement = 32;
+
+QString manyItemRowsSql()
+{
+    QString sql = u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s;
+    for (int row = 1; row < ItemRowsPerStatement; ++row) {
+        sql += u", (?, ?)"_s;
+    }
+    return sql;
 }
 
 void appendNumber(QByteArray &bytes, quint64 value)
@@ -429,12 +444,16 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             return false;
         }
     }
-    QSqlQuery find;
-    QSqlQuery insertWord;
-    QSqlQuery insertItems;
-    if (!session.prepare(find, u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
-        !session.prepare(insertWord, u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
-        !session.prepare(insertItems, u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out)) {
+    // On SQLite's own interface, the rows of many words to a statement: a write of a bulk
+    // import lists tens of thousands of words.
+    SqliteStatement find(session);
+    SqliteStatement insertWord(session);
+    SqliteStatement insertItems(session);
+    SqliteStatement insertManyItems(session);
+    if (!find.prepare(u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
+        !insertWord.prepare(u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
+        !insertItems.prepare(u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out) ||
+        !insertManyItems.prepare(manyItemRowsSql(), out)) {
         return false;
     }
     // The mails by word, each word's in the order they came (a counting sort).
@@ -452,30 +471,64 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             items[next[pair.first]++] = pair.second;
         }
     }
+    // Rows not written yet: their word ids, and where each one's bytes end in `encoded`
+    // (which grows only between writes, so that the bound bytes stay put).
     QByteArray encoded;
+    std::vector<std::pair<qint64, qsizetype>> pending;
+    const auto writePending = [&] {
+        qsizetype start = 0;
+        size_t at = 0;
+        const auto bind = [&](SqliteStatement &statement) {
+            statement.addBindValue(pending[at].first);
+            statement.addBindBytesView(QByteArrayView(encoded).sliced(start, pending[at].second - start));
+            start = pending[at++].second;
+        };
+        for (; pending.size() - at >= size_t(ItemRowsPerStatement);) {
+            for (int row = 0; row < ItemRowsPerStatement; ++row) {
+                bind(insertManyItems);
+            }
+            if (!insertManyItems.run(out)) {
+                return false;
+            }
+        }
+        while (at < pending.size()) {
+            bind(insertItems);
+            if (!insertItems.run(out)) {
+                return false;
+            }
+        }
+        pending.clear();
+        encoded.clear();
+        return true;
+    };
     for (size_t word = 0; word < wordCount; ++word) {
         const QByteArrayView view = wordAt(quint32(word));
         qint64 id = known ? known->idOf(view, mHashes[word]) : 0;
-        const QByteArray text = id == 0 ? view.toByteArray() : QByteArray();
         if (id == 0) {
-            find.bindValue(0, text);
-            if (!session.exec(find, out)) {
+            find.addBindBytesView(view);
+            id = find.next(out) ? find.int64(0) : 0;
+            find.reset();
+            if (!out.isOk()) {
                 return false;
             }
-            id = find.next() ? find.value(0).toLongLong() : 0;
-            find.finish();
         }
         if (id == 0) {
-            insertWord.bindValue(0, text);
-            if (!session.exec(insertWord, out)) {
+            // Rows in the order they always came, so that the file's pages are used alike.
+            if (!writePending()) {
                 return false;
             }
-            id = insertWord.lastInsertId().toLongLong();
+            insertWord.addBindBytesView(view);
+            if (!insertWord.run(out)) {
+                return false;
+            }
+            id = sqlite3_last_insert_rowid(session.handle());
         }
         const auto begin = items.begin() + first[word];
         const auto end = items.begin() + first[word + 1];
-        std::sort(begin, end);
-        encoded.clear();
+        // A bulk write adds mails in the order of their ids.
+        if (!std::is_sorted(begin, end)) {
+            std::sort(begin, end);
+        }
         qint64 previous = 0;
         for (auto it = begin; it != end; ++it) {
             if (*it != previous) {
@@ -483,11 +536,13 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
                 previous = *it;
             }
         }
-        insertItems.bindValue(0, id);
-        insertItems.bindValue(1, encoded);
-        if (!session.exec(insertItems, out)) {
+        pending.emplace_back(id, encoded.size());
+        if (pending.size() == size_t(ItemRowsPerStatement) && !writePending()) {
             return false;
         }
+    }
+    if (!writePending()) {
+        return false;
     }
     mWords.clear();
     mStarts.assign(1, 0);

@@ -618,6 +618,22 @@ void TestCorvelMail::indexStaysConsistent()
     for (const QString &word : {u"w0"_s, u"w1234"_s, u"w2999"_s}) {
         QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, word)), QStringList{u"Many words"_s});
     }
+    // A second bulk write: words listed by the first one, with new ones among them.
+    Item::List again;
+    for (int n = 0; n < 2; ++n) {
+        QByteArray words;
+        for (int i = 0; i < 200; ++i) {
+            words += "w" + QByteArray::number(i) + ' ';
+            if (i % 50 == 49) {
+                words += "fresh" + QByteArray::number(i + n) + ' ';
+            }
+        }
+        Item item(MailType);
+        item.setPayloadData(mailBytes("Again " + QByteArray::number(n), "Ann <ann@example.org>",
+                                      "Mon, 04 Mar 2024 09:15:00 +0100", words));
+        again << item;
+    }
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(again, inbox)).error, 0);
     created.removeLast();
     created.removeAt(50);
 
@@ -646,9 +662,10 @@ void TestCorvelMail::indexStaysConsistent()
     QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"xa"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}),
              QString());
     // Whole words too: "changed" came with the changed mail, "bob" with its sender.
-    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s}),
+    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s, u"w33"_s,
+                             u"w150"_s, u"w199"_s, u"fresh49"_s, u"fresh200"_s}),
              QString());
-    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 102 - 1 - 20);
+    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 104 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"changed"_s)), QStringList{u"Changed"_s});
