@@ -12,10 +12,22 @@ namespace Corvel
 IndexRows::~IndexRows() = default;
 IndexBatch::~IndexBatch() = default;
 ItemIndexer::~ItemIndexer() = default;
+ExtractionContext::~ExtractionContext() = default;
 
 std::shared_ptr<const IndexRows> ItemIndexer::extract(const Item &) const
 {
     return nullptr;
+}
+
+std::shared_ptr<ExtractionContext> ItemIndexer::beginExtraction() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<const IndexRows> ItemIndexer::extractAhead(const Item &item,
+                                                           const std::shared_ptr<ExtractionContext> &) const
+{
+    return extract(item);
 }
 
 namespace
@@ -119,6 +131,9 @@ IndexExtractor::IndexExtractor(const Item::List &items)
     mAhead = std::max(2, QThreadPool::globalInstance()->maxThreadCount() * 2);
     // A single item is extracted by its batch on the writing thread: no hand-over for it.
     if (mItems.size() > 1) {
+        for (const ItemIndexer *indexer : itemIndexers()) {
+            mContexts.push_back(indexer->beginExtraction());
+        }
         startChunks(mAhead);
     }
 }
@@ -144,11 +159,16 @@ void IndexExtractor::startChunks(qsizetype upTo)
         chunk->rows.resize(size_t(last - first));
         Chunk *target = chunk.get();
         const Item::List &items = mItems;
-        chunk->done = QtConcurrent::run([target, &items, first, last] {
+        const std::vector<std::shared_ptr<ExtractionContext>> &contexts = mContexts;
+        chunk->done = QtConcurrent::run([target, &items, &contexts, first, last] {
+            const QList<const ItemIndexer *> &indexers = itemIndexers();
             for (qsizetype i = first; i < last; ++i) {
                 const Item &item = items.at(i);
-                if (const ItemIndexer *indexer = indexerFor(item.mimeType())) {
-                    target->rows[size_t(i - first)] = indexer->extract(item);
+                for (qsizetype n = 0; n < indexers.size(); ++n) {
+                    if (indexers.at(n)->handles(item.mimeType())) {
+                        target->rows[size_t(i - first)] = indexers.at(n)->extractAhead(item, contexts[size_t(n)]);
+                        break;
+                    }
                 }
             }
         });

@@ -19,6 +19,12 @@ struct IndexRows
     virtual ~IndexRows();
 };
 
+// What the threads that extract the rows of one list of items ahead share: an indexer's own.
+struct ExtractionContext
+{
+    virtual ~ExtractionContext();
+};
+
 // The index rows of one kind of item, written inside the caller's write transaction.
 // A batch prepares its statements once, so that a bulk import pays for them once.
 class IndexBatch
@@ -47,6 +53,13 @@ public:
     // the store. Null when the indexer has nothing worth doing ahead (its batch reads the
     // item itself).
     virtual std::shared_ptr<const IndexRows> extract(const Item &item) const;
+    // What the extraction of one list of items shares between its threads (null: nothing);
+    // it lives as long as the list's extraction and the rows that hold on to it.
+    virtual std::shared_ptr<ExtractionContext> beginExtraction() const;
+    // The same as extract(), for one of a list of items, with what the list's extraction
+    // shares (null when beginExtraction() gave nothing).
+    virtual std::shared_ptr<const IndexRows> extractAhead(const Item &item,
+                                                          const std::shared_ptr<ExtractionContext> &context) const;
 };
 
 const QList<const ItemIndexer *> &itemIndexers();
@@ -97,6 +110,8 @@ private:
     void startChunks(qsizetype upTo);
 
     const Item::List mItems;
+    // Per indexer of itemIndexers(), in its order.
+    std::vector<std::shared_ptr<ExtractionContext>> mContexts;
     std::vector<std::unique_ptr<Chunk>> mChunks;
     qsizetype mAhead = 0;
     qsizetype mFirstLive = 0;

@@ -2,6 +2,7 @@
 
 #include "corvelindexer_p.h"
 #include "corvelrecorduid_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoreengine_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
@@ -10,6 +11,8 @@
 
 #include <QScopeGuard>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -99,23 +102,23 @@ void ItemCreateJob::doStart()
                 }
             });
             const StoreOutcome written = runWriteTransaction(session, [&](StoreOutcome &out) {
-                QSqlQuery insert;
-                if (!session.prepare(insert,
-                                     u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, mtime, "
-                                     "size, payload, uid) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"_s,
-                                     out)) {
+                // The statements of every item on SQLite's own interface, the payload bound in
+                // place: a bulk import runs them thousands of times a second.
+                SqliteStatement insert(session);
+                if (!insert.prepare(u"INSERT INTO items (collection_id, mime_type, remote_id, revision, flags, "
+                                    "mtime, size, payload, uid) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?)"_s,
+                                    out)) {
                     return false;
                 }
                 // The stored copies of a record, oldest first, each with whether its bytes are
                 // the new item's: one look-up in the (collection, uid) index, and the bytes are
                 // compared by SQLite without being copied out.
-                QSqlQuery find;
+                SqliteStatement find(session);
                 QSqlQuery update;
                 if (duplicates != DuplicatePolicy::Keep &&
-                    !session.prepare(find,
-                                     u"SELECT id, revision, payload IS ? FROM items "
-                                     "WHERE collection_id = ? AND uid = ? AND mime_type = ? ORDER BY id"_s,
-                                     out)) {
+                    !find.prepare(u"SELECT id, revision, payload IS ? FROM items "
+                                  "WHERE collection_id = ? AND uid = ? AND mime_type = ? ORDER BY id"_s,
+                                  out)) {
                     return false;
                 }
                 if (duplicates == DuplicatePolicy::Update &&
@@ -148,27 +151,27 @@ void ItemCreateJob::doStart()
                     const QString uid = recordUid(item, rows);
 
                     if (duplicates != DuplicatePolicy::Keep && !uid.isEmpty()) {
-                        find.bindValue(0, payload);
-                        find.bindValue(1, collectionId);
-                        find.bindValue(2, uid);
-                        find.bindValue(3, item.mimeType());
-                        if (!session.exec(find, out)) {
-                            return false;
-                        }
+                        find.addBindBytesView(payload);
+                        find.addBindValue(qint64(collectionId));
+                        find.addBindValue(uid);
+                        find.addBindValue(item.mimeType());
                         Item::Id oldest = -1;
                         int oldestRevision = 0;
                         Item::Id same = -1;
-                        while (find.next()) {
+                        while (find.next(out)) {
                             if (oldest < 0) {
-                                oldest = find.value(0).toLongLong();
-                                oldestRevision = find.value(1).toInt();
+                                oldest = find.int64(0);
+                                oldestRevision = int(find.int64(1));
                             }
-                            if (find.value(2).toBool()) {
-                                same = find.value(0).toLongLong();
+                            if (find.int64(2) != 0) {
+                                same = find.int64(0);
                                 break;
                             }
                         }
-                        find.finish();
+                        find.reset();
+                        if (!out.isOk()) {
+                            return false;
+                        }
                         if (same >= 0) {
                             item.setId(same);
                             item.setParentCollection(parent);
@@ -196,18 +199,18 @@ void ItemCreateJob::doStart()
                         }
                     }
 
-                    insert.bindValue(0, collectionId);
-                    insert.bindValue(1, item.mimeType());
-                    insert.bindValue(2, item.remoteId().isEmpty() ? QVariant() : QVariant(item.remoteId()));
-                    insert.bindValue(3, ItemRows::encodeFlags(item.flags()));
-                    insert.bindValue(4, now.toMSecsSinceEpoch());
-                    insert.bindValue(5, payload.size());
-                    insert.bindValue(6, payload);
-                    insert.bindValue(7, recordUidValue(uid));
-                    if (!session.exec(insert, out)) {
+                    insert.addBindValue(qint64(collectionId));
+                    insert.addBindValue(item.mimeType());
+                    insert.addBindValue(item.remoteId().isEmpty() ? QVariant() : QVariant(item.remoteId()));
+                    insert.addBindValue(ItemRows::encodeFlags(item.flags()));
+                    insert.addBindValue(qint64(now.toMSecsSinceEpoch()));
+                    insert.addBindValue(qint64(payload.size()));
+                    insert.addBindBytesView(payload);
+                    insert.addBindValue(recordUidValue(uid));
+                    if (!insert.run(out)) {
                         return false;
                     }
-                    const Item::Id id = insert.lastInsertId().toLongLong();
+                    const Item::Id id = sqlite3_last_insert_rowid(session.handle());
                     item.setId(id);
                     if (!index.add(id, item, out, rows) || !files.created(collectionId, item, out)) {
                         return false;

@@ -6,6 +6,7 @@
 #include "corvelmimetypes_p.h"
 #include "corvelsearchtext_p.h"
 #include "corvelsqlitesearch_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoresession_p.h"
 
 #include <mime/mimeenvelope.h>
@@ -26,12 +27,14 @@ namespace
 // What a mail's index rows hold, read from its bytes once.
 struct MailRows : IndexRows
 {
-    QString subject;
-    QString from;
-    QString to;
-    QString cc;
+    // The envelope's texts as UTF-8, as the table keeps them (never null but the message id,
+    // null when there is none): converted here rather than by SQLite on the writing thread.
+    QByteArray subject;
+    QByteArray from;
+    QByteArray to;
+    QByteArray cc;
     QVariant date;
-    QVariant messageId;
+    QByteArray messageId;
     qsizetype headerSize = 0;
     // The same text folded for search, in the columns of mail_search_text: UTF-8, worked
     // out here rather than by SQLite on the writing thread.
@@ -40,9 +43,21 @@ struct MailRows : IndexRows
     QByteArray foldedTo;
     QByteArray foldedCc;
     QByteArray foldedBody;
-    // The words of the folded text for the word list (listedWords()).
+    // The words of the folded text for the word list (listedWords()), or when they were
+    // worked out ahead for a bulk write, their numbers.
     QByteArray words;
+    std::shared_ptr<const MailWordNumbers> numbers;
+    std::vector<quint32> wordNumbers;
+    // The text index's tokens of the folded columns, in their order, when worked out ahead.
+    BigramTokens tokens;
 };
+
+// Text as UTF-8 bytes, never null (a null text is kept as an empty one).
+QByteArray utf8Bytes(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
 
 // Folded text as the text table keeps it: UTF-8 bytes (never null: the columns are NOT NULL).
 QByteArray foldedBytes(const QString &text)
@@ -51,7 +66,16 @@ QByteArray foldedBytes(const QString &text)
     return bytes.isNull() ? QByteArray("") : bytes;
 }
 
-std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
+// What the threads that parse a bulk write share: the numbers of the words.
+struct MailExtraction : ExtractionContext
+{
+    MailWordNumbers numbers;
+};
+
+// `ahead`: for a writer on another thread, which then only hands the text index its tokens
+// (and, with `extraction`, gathers the words by their numbers).
+std::shared_ptr<const MailRows> mailRowsOf(const Item &item, bool ahead,
+                                           const std::shared_ptr<MailExtraction> &extraction = nullptr)
 {
     // From the bytes, not from a message the item may carry: that one belongs to the
     // caller's thread.
@@ -64,20 +88,35 @@ std::shared_ptr<const MailRows> mailRowsOf(const Item &item)
     // object system when it goes, which the threads that parse a bulk import share.
     const Mime::Message message = Mime::Message::fromBytes(raw);
     const Mime::Envelope envelope = message.envelope();
-    rows->subject = notNull(envelope.subject);
-    rows->from = notNull(Mime::prettyAddresses(envelope.from));
-    rows->to = notNull(Mime::prettyAddresses(envelope.to));
-    rows->cc = notNull(Mime::prettyAddresses(envelope.cc));
+    const QString subject = envelope.subject;
+    const QString from = Mime::prettyAddresses(envelope.from);
+    const QString to = Mime::prettyAddresses(envelope.to);
+    const QString cc = Mime::prettyAddresses(envelope.cc);
+    rows->subject = utf8Bytes(subject);
+    rows->from = utf8Bytes(from);
+    rows->to = utf8Bytes(to);
+    rows->cc = utf8Bytes(cc);
     rows->date = envelope.date.isValid() ? QVariant(envelope.date.toMSecsSinceEpoch()) : QVariant();
-    rows->messageId = envelope.messageId.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(envelope.messageId));
+    if (!envelope.messageId.isEmpty()) {
+        rows->messageId = utf8Bytes(QString::fromLatin1(envelope.messageId));
+    }
     rows->headerSize = headerBlockSize(raw);
-    rows->foldedSubject = foldedBytes(rows->subject);
-    rows->foldedFrom = foldedBytes(rows->from);
-    rows->foldedTo = foldedBytes(rows->to);
-    rows->foldedCc = foldedBytes(rows->cc);
+    rows->foldedSubject = foldedBytes(subject);
+    rows->foldedFrom = foldedBytes(from);
+    rows->foldedTo = foldedBytes(to);
+    rows->foldedCc = foldedBytes(cc);
     rows->foldedBody = foldedBytes(Mime::searchableText(message));
     rows->words =
         listedWords({rows->foldedSubject, rows->foldedFrom, rows->foldedTo, rows->foldedCc, rows->foldedBody});
+    if (extraction) {
+        extraction->numbers.numbersOf(rows->words, rows->wordNumbers);
+        rows->numbers = std::shared_ptr<const MailWordNumbers>(extraction, &extraction->numbers);
+        rows->words.clear();
+    }
+    if (ahead) {
+        rows->tokens =
+            BigramTokens({rows->foldedSubject, rows->foldedFrom, rows->foldedTo, rows->foldedCc, rows->foldedBody});
+    }
     return rows;
 }
 
@@ -90,22 +129,25 @@ class MailIndexBatch : public IndexBatch
 public:
     explicit MailIndexBatch(StoreSession &session)
         : mSession(session)
+        , mInsertEnvelope(session)
+        , mInsertText(session)
+        , mInsertIndex(session)
     { }
 
     bool prepare(StoreOutcome &out)
     {
-        return mSession.prepare(mInsertEnvelope,
-                                u"INSERT INTO mail_envelopes (item_id, subject, sender, recipients_to, recipients_cc, "
-                                "date, message_id, header_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        // The inserts of every mail on SQLite's own interface, their values bound in place: a
+        // bulk write runs them a few thousand times a second.
+        return mInsertEnvelope.prepare(
+                   u"INSERT INTO mail_envelopes (item_id, subject, sender, recipients_to, recipients_cc, "
+                   "date, message_id, header_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                   out) &&
+            mInsertText.prepare(u"INSERT INTO mail_search_text (item_id, subject, sender, recipients_to, "
+                                "recipients_cc, body) VALUES (?, ?, ?, ?, ?, ?)"_s,
                                 out) &&
-            mSession.prepare(mInsertText,
-                             u"INSERT INTO mail_search_text (item_id, subject, sender, recipients_to, recipients_cc, "
-                             "body) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                             out) &&
-            mSession.prepare(mInsertIndex,
-                             u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, body) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"_s,
-                             out) &&
+            mInsertIndex.prepare(u"INSERT INTO mail_index (rowid, subject, sender, recipients_to, recipients_cc, "
+                                 "body) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                                 out) &&
             mSession.prepare(mDeleteEnvelope, u"DELETE FROM mail_envelopes WHERE item_id = ?"_s, out) &&
             mSession.prepare(mDeleteText, u"DELETE FROM mail_search_text WHERE item_id = ?"_s, out);
     }
@@ -115,23 +157,26 @@ public:
         std::shared_ptr<const MailRows> own;
         const auto *rows = dynamic_cast<const MailRows *>(extracted);
         if (!rows) {
-            own = mailRowsOf(item);
+            own = mailRowsOf(item, false);
             rows = own.get();
         }
         if (!rows) {
             return true;
         }
-        mInsertEnvelope.bindValue(0, id);
-        mInsertEnvelope.bindValue(1, rows->subject);
-        mInsertEnvelope.bindValue(2, rows->from);
-        mInsertEnvelope.bindValue(3, rows->to);
-        mInsertEnvelope.bindValue(4, rows->cc);
-        mInsertEnvelope.bindValue(5, rows->date);
-        mInsertEnvelope.bindValue(6, rows->messageId);
-        mInsertEnvelope.bindValue(7, rows->headerSize);
+        mInsertEnvelope.addBindValue(id);
+        mInsertEnvelope.addBindTextView(rows->subject);
+        mInsertEnvelope.addBindTextView(rows->from);
+        mInsertEnvelope.addBindTextView(rows->to);
+        mInsertEnvelope.addBindTextView(rows->cc);
+        mInsertEnvelope.addBindValue(rows->date);
+        mInsertEnvelope.addBindTextView(rows->messageId);
+        mInsertEnvelope.addBindValue(qint64(rows->headerSize));
+        if (!mInsertEnvelope.run(out) || !runWithText(mInsertText, id, *rows, out)) {
+            return false;
+        }
         // The text row and its index row take the same values in the same order.
-        return mSession.exec(mInsertEnvelope, out) && execWithText(mInsertText, id, *rows, out) &&
-            execWithText(mInsertIndex, id, *rows, out) && addWords(id, rows->words, out);
+        const BigramReplay tokens(rows->tokens);
+        return runWithText(mInsertIndex, id, *rows, out) && addWords(id, *rows, out);
     }
 
     bool finish(StoreOutcome &out) override { return mWords.write(mSession, out); }
@@ -145,28 +190,32 @@ public:
 
 private:
     // The mails of the words are written together at the end, or when they grow large.
-    bool addWords(Item::Id id, const QByteArray &words, StoreOutcome &out)
+    bool addWords(Item::Id id, const MailRows &rows, StoreOutcome &out)
     {
-        mWords.add(id, words);
+        if (rows.numbers) {
+            mWords.add(id, rows.numbers, rows.wordNumbers);
+        } else {
+            mWords.add(id, rows.words);
+        }
         return mWords.idCount() < MostGatheredWordItems || mWords.write(mSession, out);
     }
 
-    bool execWithText(QSqlQuery &query, Item::Id id, const MailRows &rows, StoreOutcome &out)
+    static bool runWithText(SqliteStatement &statement, Item::Id id, const MailRows &rows, StoreOutcome &out)
     {
-        query.bindValue(0, id);
-        query.bindValue(1, rows.foldedSubject);
-        query.bindValue(2, rows.foldedFrom);
-        query.bindValue(3, rows.foldedTo);
-        query.bindValue(4, rows.foldedCc);
-        query.bindValue(5, rows.foldedBody);
-        return mSession.exec(query, out);
+        statement.addBindValue(qint64(id));
+        statement.addBindBytesView(rows.foldedSubject);
+        statement.addBindBytesView(rows.foldedFrom);
+        statement.addBindBytesView(rows.foldedTo);
+        statement.addBindBytesView(rows.foldedCc);
+        statement.addBindBytesView(rows.foldedBody);
+        return statement.run(out);
     }
 
     StoreSession &mSession;
     MailWordItems mWords;
-    QSqlQuery mInsertEnvelope;
-    QSqlQuery mInsertText;
-    QSqlQuery mInsertIndex;
+    SqliteStatement mInsertEnvelope;
+    SqliteStatement mInsertText;
+    SqliteStatement mInsertIndex;
     QSqlQuery mDeleteEnvelope;
     QSqlQuery mDeleteText;
 };
@@ -385,13 +434,24 @@ std::unique_ptr<IndexBatch> MailIndexer::begin(StoreSession &session, StoreOutco
 
 std::shared_ptr<const IndexRows> MailIndexer::extract(const Item &item) const
 {
-    return mailRowsOf(item);
+    return mailRowsOf(item, true);
+}
+
+std::shared_ptr<ExtractionContext> MailIndexer::beginExtraction() const
+{
+    return std::make_shared<MailExtraction>();
+}
+
+std::shared_ptr<const IndexRows> MailIndexer::extractAhead(const Item &item,
+                                                           const std::shared_ptr<ExtractionContext> &context) const
+{
+    return mailRowsOf(item, true, std::dynamic_pointer_cast<MailExtraction>(context));
 }
 
 QString mailMessageId(const Item &item, const IndexRows *rows)
 {
     if (const auto *mail = dynamic_cast<const MailRows *>(rows)) {
-        return mail->messageId.toString();
+        return mail->messageId.isNull() ? QString() : QString::fromUtf8(mail->messageId);
     }
     const QByteArray raw = item.payloadData();
     return raw.isEmpty() ? QString() : QString::fromLatin1(Mime::Message::fromBytes(raw).messageId());

@@ -16,6 +16,9 @@ public:
     bool handles(const QString &mimeType) const override;
     std::unique_ptr<IndexBatch> begin(StoreSession &session, StoreOutcome &out) const override;
     std::shared_ptr<const IndexRows> extract(const Item &item) const override;
+    std::shared_ptr<ExtractionContext> beginExtraction() const override;
+    std::shared_ptr<const IndexRows> extractAhead(const Item &item,
+                                                  const std::shared_ptr<ExtractionContext> &context) const override;
 };
 
 // The Message-ID of a mail (without angle brackets), from its extracted index rows when given,

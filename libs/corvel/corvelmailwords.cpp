@@ -1,11 +1,14 @@
 #include "corvelmailwords_p.h"
 
 #include "corvelsqlitesearch_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoresession_p.h"
 
 #include <QMutex>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +36,18 @@ Kept &keptLists()
 QString fileKey(const QString &path)
 {
     return storeFileIdentity(path) + u':' + path;
+}
+
+// Rows of mail_word_items per insert statement of a write.
+constexpr int ItemRowsPerStatement = 32;
+
+QString manyItemRowsSql()
+{
+    QString sql = u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s;
+    for (int row = 1; row < ItemRowsPerStatement; ++row) {
+        sql += u", (?, ?)"_s;
+    }
+    return sql;
 }
 
 void appendNumber(QByteArray &bytes, quint64 value)
@@ -258,6 +273,85 @@ QByteArray listedWords(const QList<QByteArrayView> &texts)
     return words;
 }
 
+struct MailWordNumbers::Shard
+{
+    mutable QMutex mutex;
+    // The words of the shard one after the other, where each starts (one more: the end),
+    // their hashes, and an open-addressing table over them (index plus one, 0: free).
+    QByteArray words;
+    std::vector<quint32> starts{0};
+    std::vector<quint32> hashes;
+    std::vector<quint32> slots = std::vector<quint32>(256, 0);
+
+    QByteArrayView wordAt(quint32 index) const
+    {
+        return QByteArrayView(words.constData() + starts[index], starts[index + 1] - starts[index]);
+    }
+};
+
+MailWordNumbers::MailWordNumbers()
+    : mShards(new Shard[size_t(1) << ShardBits])
+{ }
+
+MailWordNumbers::~MailWordNumbers() = default;
+
+void MailWordNumbers::numbersOf(const QByteArray &listed, std::vector<quint32> &numbers)
+{
+    numbers.clear();
+    const char *const end = listed.constEnd();
+    for (const char *at = listed.constData(); end - at > qsizetype(sizeof(quint32));) {
+        quint32 hash;
+        std::memcpy(&hash, at, sizeof hash);
+        const auto length = qsizetype(quint8(at[sizeof hash]));
+        at += sizeof hash + 1;
+        if (end - at < length) {
+            break;
+        }
+        const QByteArrayView word(at, length);
+        at += length;
+        // The shard by the top bits of the hash, the slot by the low ones.
+        const quint32 shardIndex = hash >> (32 - ShardBits);
+        Shard &shard = mShards[shardIndex];
+        QMutexLocker lock(&shard.mutex);
+        size_t mask = shard.slots.size() - 1;
+        size_t slot = hash & mask;
+        while (shard.slots[slot] != 0 &&
+               (shard.hashes[shard.slots[slot] - 1] != hash || shard.wordAt(shard.slots[slot] - 1) != word)) {
+            slot = (slot + 1) & mask;
+        }
+        if (shard.slots[slot] == 0) {
+            shard.words.append(word.data(), word.size());
+            shard.starts.push_back(quint32(shard.words.size()));
+            shard.hashes.push_back(hash);
+            shard.slots[slot] = quint32(shard.hashes.size());
+            if (shard.hashes.size() * 2 >= shard.slots.size()) {
+                std::vector<quint32> grown(shard.slots.size() * 2, 0);
+                mask = grown.size() - 1;
+                for (quint32 index = 0; index < shard.hashes.size(); ++index) {
+                    size_t to = shard.hashes[index] & mask;
+                    while (grown[to] != 0) {
+                        to = (to + 1) & mask;
+                    }
+                    grown[to] = index + 1;
+                }
+                shard.slots.swap(grown);
+            }
+            numbers.push_back(((quint32(shard.hashes.size()) - 1) << ShardBits) | shardIndex);
+        } else {
+            numbers.push_back(((shard.slots[slot] - 1) << ShardBits) | shardIndex);
+        }
+    }
+}
+
+QByteArray MailWordNumbers::wordOf(quint32 number, quint32 &hash) const
+{
+    const Shard &shard = mShards[number & ((1u << ShardBits) - 1)];
+    const quint32 index = number >> ShardBits;
+    QMutexLocker lock(&shard.mutex);
+    hash = shard.hashes[index];
+    return shard.wordAt(index).toByteArray();
+}
+
 QByteArrayView MailWordItems::wordAt(quint32 index) const
 {
     return QByteArrayView(mWords.constData() + mStarts[index], mStarts[index + 1] - mStarts[index]);
@@ -279,6 +373,25 @@ void MailWordItems::grow()
     mSlots.swap(slots);
 }
 
+quint32 MailWordItems::indexOf(QByteArrayView word, quint32 hash)
+{
+    if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
+        grow();
+    }
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
+        slot = (slot + 1) & mask;
+    }
+    if (mSlots[slot].second == 0) {
+        mWords.append(word.data(), word.size());
+        mStarts.push_back(quint32(mWords.size()));
+        mHashes.push_back(hash);
+        mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
+    }
+    return mSlots[slot].second - 1;
+}
+
 void MailWordItems::add(Item::Id item, const QByteArray &words)
 {
     const char *const end = words.constEnd();
@@ -292,21 +405,28 @@ void MailWordItems::add(Item::Id item, const QByteArray &words)
         }
         const QByteArrayView word(at, length);
         at += length;
-        if ((mStarts.size() - 1) * 2 >= mSlots.size()) {
-            grow();
+        mPairs.emplace_back(indexOf(word, hash), item);
+    }
+}
+
+void MailWordItems::add(Item::Id item, const std::shared_ptr<const MailWordNumbers> &numbers,
+                        const std::vector<quint32> &words)
+{
+    if (numbers != mNumbers) {
+        mNumbers = numbers;
+        mIndexOfNumber.clear();
+    }
+    for (const quint32 number : words) {
+        if (number >= mIndexOfNumber.size()) {
+            mIndexOfNumber.resize(std::max<size_t>(size_t(number) + 1, mIndexOfNumber.size() * 2), 0);
         }
-        const size_t mask = mSlots.size() - 1;
-        size_t slot = hash & mask;
-        while (mSlots[slot].second != 0 && (mSlots[slot].first != hash || wordAt(mSlots[slot].second - 1) != word)) {
-            slot = (slot + 1) & mask;
+        quint32 &index = mIndexOfNumber[number];
+        if (index == 0) {
+            quint32 hash = 0;
+            const QByteArray word = numbers->wordOf(number, hash);
+            index = indexOf(word, hash) + 1;
         }
-        if (mSlots[slot].second == 0) {
-            mWords.append(word.data(), word.size());
-            mStarts.push_back(quint32(mWords.size()));
-            mHashes.push_back(hash);
-            mSlots[slot] = {hash, quint32(mStarts.size() - 1)};
-        }
-        mPairs.emplace_back(mSlots[slot].second - 1, item);
+        mPairs.emplace_back(index - 1, item);
     }
 }
 
@@ -324,12 +444,16 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             return false;
         }
     }
-    QSqlQuery find;
-    QSqlQuery insertWord;
-    QSqlQuery insertItems;
-    if (!session.prepare(find, u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
-        !session.prepare(insertWord, u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
-        !session.prepare(insertItems, u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out)) {
+    // On SQLite's own interface, the rows of many words to a statement: a write of a bulk
+    // import lists tens of thousands of words.
+    SqliteStatement find(session);
+    SqliteStatement insertWord(session);
+    SqliteStatement insertItems(session);
+    SqliteStatement insertManyItems(session);
+    if (!find.prepare(u"SELECT id FROM mail_words WHERE word = ?"_s, out) ||
+        !insertWord.prepare(u"INSERT INTO mail_words (word) VALUES (?)"_s, out) ||
+        !insertItems.prepare(u"INSERT INTO mail_word_items (word_id, items) VALUES (?, ?)"_s, out) ||
+        !insertManyItems.prepare(manyItemRowsSql(), out)) {
         return false;
     }
     // The mails by word, each word's in the order they came (a counting sort).
@@ -347,30 +471,64 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
             items[next[pair.first]++] = pair.second;
         }
     }
+    // Rows not written yet: their word ids, and where each one's bytes end in `encoded`
+    // (which grows only between writes, so that the bound bytes stay put).
     QByteArray encoded;
+    std::vector<std::pair<qint64, qsizetype>> pending;
+    const auto writePending = [&] {
+        qsizetype start = 0;
+        size_t at = 0;
+        const auto bind = [&](SqliteStatement &statement) {
+            statement.addBindValue(pending[at].first);
+            statement.addBindBytesView(QByteArrayView(encoded).sliced(start, pending[at].second - start));
+            start = pending[at++].second;
+        };
+        for (; pending.size() - at >= size_t(ItemRowsPerStatement);) {
+            for (int row = 0; row < ItemRowsPerStatement; ++row) {
+                bind(insertManyItems);
+            }
+            if (!insertManyItems.run(out)) {
+                return false;
+            }
+        }
+        while (at < pending.size()) {
+            bind(insertItems);
+            if (!insertItems.run(out)) {
+                return false;
+            }
+        }
+        pending.clear();
+        encoded.clear();
+        return true;
+    };
     for (size_t word = 0; word < wordCount; ++word) {
         const QByteArrayView view = wordAt(quint32(word));
         qint64 id = known ? known->idOf(view, mHashes[word]) : 0;
-        const QByteArray text = id == 0 ? view.toByteArray() : QByteArray();
         if (id == 0) {
-            find.bindValue(0, text);
-            if (!session.exec(find, out)) {
+            find.addBindBytesView(view);
+            id = find.next(out) ? find.int64(0) : 0;
+            find.reset();
+            if (!out.isOk()) {
                 return false;
             }
-            id = find.next() ? find.value(0).toLongLong() : 0;
-            find.finish();
         }
         if (id == 0) {
-            insertWord.bindValue(0, text);
-            if (!session.exec(insertWord, out)) {
+            // Rows in the order they always came, so that the file's pages are used alike.
+            if (!writePending()) {
                 return false;
             }
-            id = insertWord.lastInsertId().toLongLong();
+            insertWord.addBindBytesView(view);
+            if (!insertWord.run(out)) {
+                return false;
+            }
+            id = sqlite3_last_insert_rowid(session.handle());
         }
         const auto begin = items.begin() + first[word];
         const auto end = items.begin() + first[word + 1];
-        std::sort(begin, end);
-        encoded.clear();
+        // A bulk write adds mails in the order of their ids.
+        if (!std::is_sorted(begin, end)) {
+            std::sort(begin, end);
+        }
         qint64 previous = 0;
         for (auto it = begin; it != end; ++it) {
             if (*it != previous) {
@@ -378,17 +536,20 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
                 previous = *it;
             }
         }
-        insertItems.bindValue(0, id);
-        insertItems.bindValue(1, encoded);
-        if (!session.exec(insertItems, out)) {
+        pending.emplace_back(id, encoded.size());
+        if (pending.size() == size_t(ItemRowsPerStatement) && !writePending()) {
             return false;
         }
+    }
+    if (!writePending()) {
+        return false;
     }
     mWords.clear();
     mStarts.assign(1, 0);
     mHashes.clear();
     mSlots.clear();
     mPairs.clear();
+    mIndexOfNumber.clear();
     return true;
 }
 

@@ -75,6 +75,29 @@ private:
 // de-duplicate, so that the writing thread only looks each word up once.
 QByteArray listedWords(const QList<QByteArrayView> &texts);
 
+// The words of the mails of one bulk write, each given a number of its own by the parsing
+// threads as they meet it, so that the writing thread gathers a mail's words by number, with
+// one look-up in an array, rather than by hashing and comparing each of them again.
+// Numbers are small and dense; safe to use from any thread.
+class MailWordNumbers
+{
+public:
+    MailWordNumbers();
+    ~MailWordNumbers();
+    Q_DISABLE_COPY_MOVE(MailWordNumbers)
+
+    // The numbers of the words of listedWords() entries, in their order.
+    void numbersOf(const QByteArray &listed, std::vector<quint32> &numbers);
+    // The word of a number handed out, with its wordHash().
+    QByteArray wordOf(quint32 number, quint32 &hash) const;
+
+private:
+    struct Shard;
+    // Words go to a shard by their hash, so that threads seldom wait for one another.
+    static constexpr int ShardBits = 6;
+    std::unique_ptr<Shard[]> mShards;
+};
+
 // The mails of each word, gathered over a write and written as one row per word: a row
 // (mail_word_items) holds the ids of the mails in order, each as its distance from the one
 // before it in a variable-length number. Rows of mails that went or changed stay; ids are
@@ -83,6 +106,8 @@ class MailWordItems
 {
 public:
     void add(Item::Id item, const QByteArray &words);
+    // The same, with the words as `numbers` gave them.
+    void add(Item::Id item, const std::shared_ptr<const MailWordNumbers> &numbers, const std::vector<quint32> &words);
     bool isEmpty() const { return mPairs.empty(); }
     qsizetype idCount() const { return qsizetype(mPairs.size()); }
     // Writes the rows, listing new words, and starts over.
@@ -91,6 +116,8 @@ public:
 private:
     QByteArrayView wordAt(quint32 index) const;
     void grow();
+    // The index of a word in mWords, added when new.
+    quint32 indexOf(QByteArrayView word, quint32 hash);
 
     // The distinct words so far, one after the other, and where each starts (one more: the
     // end); an open-addressing table over them (hash, index plus one); and each (word, mail)
@@ -101,6 +128,10 @@ private:
     std::vector<quint32> mHashes;
     std::vector<std::pair<quint32, quint32>> mSlots;
     std::vector<std::pair<quint32, qint64>> mPairs;
+    // The numbers last given words by, and for each number the index of its word plus one
+    // (0: not met in this write). Holding on to them keeps the numbers from being reused.
+    std::shared_ptr<const MailWordNumbers> mNumbers;
+    std::vector<quint32> mIndexOfNumber;
 };
 
 // The ids of the mails listed under any of the words, in ascending order.

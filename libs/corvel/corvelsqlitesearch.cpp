@@ -82,6 +82,36 @@ private:
     int mShift = 64;
 };
 
+// Calls token(start, stop) for each distinct pair of adjacent code points of the text, in
+// the order they first occur: the tokens the bigram tokenizer gives FTS5.
+template<typename Token> int forEachBigram(const char *text, int textBytes, Token &&token)
+{
+    if (!text || textBytes < 2) {
+        return SQLITE_OK;
+    }
+    thread_local PairSet seen;
+    seen.reset(textBytes);
+    const auto *begin = reinterpret_cast<const unsigned char *>(text);
+    const auto *end = begin + textBytes;
+    const unsigned char *previous = begin;
+    CodePoint first = nextCodePoint(previous, end);
+    for (const unsigned char *at = previous + first.length; at < end;) {
+        const CodePoint second = nextCodePoint(at, end);
+        if (seen.insert((quint64(first.key) << 21) | second.key)) {
+            if (const int rc = token(int(previous - begin), int(at - begin) + second.length); rc != SQLITE_OK) {
+                return rc;
+            }
+        }
+        previous = at;
+        first = second;
+        at += second.length;
+    }
+    return SQLITE_OK;
+}
+
+// The tokens worked out ahead that the tokenizer may hand over on this thread now.
+thread_local const BigramTokens *tReplay = nullptr;
+
 int createTokenizer(void *, const char **, int, Fts5Tokenizer **tokenizer)
 {
     // The tokenizer has no state of its own; FTS5 wants a non-null handle.
@@ -98,26 +128,13 @@ int tokenize(Fts5Tokenizer *, void *context, int, const char *text, int textByte
     if (!text || textBytes < 2) {
         return SQLITE_OK;
     }
-    thread_local PairSet seen;
-    seen.reset(textBytes);
-    const auto *begin = reinterpret_cast<const unsigned char *>(text);
-    const auto *end = begin + textBytes;
-    const unsigned char *previous = begin;
-    CodePoint first = nextCodePoint(previous, end);
-    for (const unsigned char *at = previous + first.length; at < end;) {
-        const CodePoint second = nextCodePoint(at, end);
-        if (seen.insert((quint64(first.key) << 21) | second.key)) {
-            const int start = int(previous - begin);
-            const int stop = int(at - begin) + second.length;
-            if (const int rc = token(context, 0, text + start, stop - start, start, stop); rc != SQLITE_OK) {
-                return rc;
-            }
-        }
-        previous = at;
-        first = second;
-        at += second.length;
+    const auto hand = [&](int start, int stop) { return token(context, 0, text + start, stop - start, start, stop); };
+    // Only for the very bytes they were worked out from: whatever FTS5 asks, in whatever
+    // order, it gets what tokenizing would give.
+    if (int rc = SQLITE_OK; tReplay && tReplay->replay(QByteArrayView(text, textBytes), rc, hand)) {
+        return rc;
     }
-    return SQLITE_OK;
+    return forEachBigram(text, textBytes, hand);
 }
 
 void containsFunction(sqlite3_context *context, int, sqlite3_value **values)
@@ -181,6 +198,47 @@ bool installSearchExtensions(QSqlDatabase &db, QString &error)
         return false;
     }
     return true;
+}
+
+BigramTokens::BigramTokens(std::initializer_list<QByteArrayView> texts)
+{
+    Q_ASSERT(texts.size() <= size_t(MostTexts));
+    qsizetype bytes = 0;
+    for (const QByteArrayView text : texts) {
+        bytes += text.size();
+    }
+    // Most pairs of a mail's text are distinct: about one token per byte.
+    mTokens.reserve(size_t(std::min<qsizetype>(bytes, 1 << 20)));
+    for (const QByteArrayView text : texts) {
+        if (mCount == MostTexts) {
+            break;
+        }
+        Text &known = mTexts[size_t(mCount++)];
+        known.data = text.data();
+        known.bytes = text.size();
+        if (text.size() >= qsizetype(1) << (32 - LengthBits) ||
+            mTokens.size() + size_t(text.size()) >= (size_t(1) << 31)) {
+            known.first = quint32(-1);
+            continue;
+        }
+        known.first = quint32(mTokens.size());
+        forEachBigram(text.data(), int(text.size()), [&](int start, int stop) {
+            mTokens.push_back((quint32(start) << LengthBits) | quint32(stop - start));
+            return SQLITE_OK;
+        });
+        known.last = quint32(mTokens.size());
+    }
+}
+
+BigramReplay::BigramReplay(const BigramTokens &tokens)
+    : mOuter(tReplay)
+{
+    tReplay = &tokens;
+}
+
+BigramReplay::~BigramReplay()
+{
+    tReplay = mOuter;
 }
 
 QString bigramQuery(const QString &foldedText, int maxTerms)

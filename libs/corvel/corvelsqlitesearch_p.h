@@ -6,6 +6,11 @@
 #include <QChar>
 #include <QString>
 
+#include <array>
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
 class QSqlDatabase;
 
 namespace Corvel
@@ -107,6 +112,71 @@ inline constexpr char LongWordMarker[] = "\x01";
 //   always starts and ends on character boundaries.
 // Every connection that touches the mail index needs them before its first statement.
 bool installSearchExtensions(QSqlDatabase &db, QString &error);
+
+// The tokens the bigram tokenizer gives each of a few texts, worked out ahead (on the
+// threads that parse a bulk import), so that the writing thread only hands them to FTS5
+// (BigramReplay). One allocation for all of them: the writer frees them, mail after mail.
+class BigramTokens
+{
+public:
+    static constexpr qsizetype MostTexts = 8;
+
+    BigramTokens() = default;
+    // At most MostTexts texts; a text too large to keep its tokens this way is left to the
+    // tokenizer.
+    explicit BigramTokens(std::initializer_list<QByteArrayView> texts);
+
+    // The tokens of the texts given, byte for byte the same as one of those worked out ahead;
+    // false when there are none.
+    template<typename Token> bool replay(QByteArrayView text, int &rc, Token &&token) const
+    {
+        for (qsizetype n = 0; n < mCount; ++n) {
+            const Text &known = mTexts[size_t(n)];
+            if (known.first == quint32(-1) || known.bytes != text.size() ||
+                std::memcmp(known.data, text.data(), size_t(text.size())) != 0) {
+                continue;
+            }
+            rc = 0;
+            for (quint32 i = known.first; i < known.last && rc == 0; ++i) {
+                const int start = int(mTokens[i] >> LengthBits);
+                rc = token(start, start + int(mTokens[i] & LengthMask));
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // A pair of code points is at most 8 bytes: its length in the low bits, its start above.
+    static constexpr int LengthBits = 4;
+    static constexpr quint32 LengthMask = (1u << LengthBits) - 1;
+    struct Text
+    {
+        // The bytes worked out from (which must outlive the tokens), and their tokens in
+        // mTokens; first is -1 for a text left to the tokenizer.
+        const char *data = nullptr;
+        qsizetype bytes = 0;
+        quint32 first = 0;
+        quint32 last = 0;
+    };
+    std::vector<quint32> mTokens;
+    std::array<Text, MostTexts> mTexts{};
+    qsizetype mCount = 0;
+};
+
+// While it lives, the bigram tokenizer of the calling thread hands FTS5 the tokens worked
+// out ahead for any text it is given that they were worked out from, instead of working
+// them out again.
+class BigramReplay
+{
+public:
+    explicit BigramReplay(const BigramTokens &tokens);
+    ~BigramReplay();
+    Q_DISABLE_COPY_MOVE(BigramReplay)
+
+private:
+    const BigramTokens *mOuter;
+};
 
 // The distinct bigrams of a folded text, as FTS5 query terms joined with AND (each quoted,
 // so that no character of the text acts as query syntax); empty when the text has fewer

@@ -125,6 +125,57 @@ void SqliteStatement::addBindValue(const QVariant &value)
     }
 }
 
+void SqliteStatement::addBindBytesView(QByteArrayView value)
+{
+    const int rc = !value.data()
+        ? sqlite3_bind_null(mStatement, mNextParameter++)
+        : sqlite3_bind_blob64(mStatement, mNextParameter++, value.data(), sqlite3_uint64(value.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK && !mBindError) {
+        mBindError = rc;
+    }
+}
+
+void SqliteStatement::addBindTextView(QByteArrayView utf8)
+{
+    const int rc = !utf8.data() ? sqlite3_bind_null(mStatement, mNextParameter++)
+                                : sqlite3_bind_text64(mStatement, mNextParameter++, utf8.data(),
+                                                      sqlite3_uint64(utf8.size()), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK && !mBindError) {
+        mBindError = rc;
+    }
+}
+
+void SqliteStatement::reset()
+{
+    if (mStatement) {
+        sqlite3_reset(mStatement);
+    }
+    mNextParameter = 1;
+    mBindError = 0;
+}
+
+bool SqliteStatement::run(StoreOutcome &out)
+{
+    if (!mStatement) {
+        return false;
+    }
+    mNextParameter = 1;
+    if (mBindError) {
+        out = mSession.failureFor(mBindError, QString::fromUtf8(sqlite3_errstr(mBindError)));
+        mBindError = 0;
+        return false;
+    }
+    int rc = sqlite3_step(mStatement);
+    while (rc == SQLITE_ROW) {
+        rc = sqlite3_step(mStatement);
+    }
+    if (rc != SQLITE_DONE) {
+        out = mSession.failureFor(rc, QString::fromUtf8(sqlite3_errmsg(mSession.handle())));
+    }
+    sqlite3_reset(mStatement);
+    return rc == SQLITE_DONE;
+}
+
 bool SqliteStatement::next(StoreOutcome &out)
 {
     if (!mStatement) {

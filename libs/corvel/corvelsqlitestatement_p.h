@@ -38,8 +38,19 @@ public:
     // its text.
     void addBindValue(const QVariant &value);
 
+    // Bound without a copy, for a statement run many times over values that stay put until
+    // it ran: bytes (a blob), or UTF-8 text. A null view binds null.
+    void addBindBytesView(QByteArrayView value);
+    void addBindTextView(QByteArrayView utf8);
+
     // The next row: false at the end, and false with out set when the step failed.
     bool next(StoreOutcome &out);
+    // Ends a run early or not (the rows not read yet are dropped), ready to run again, its
+    // parameters bound anew from the first.
+    void reset();
+    // Runs a statement to its end (an insert, say) and makes it ready to run again, its
+    // parameters bound anew from the first; false with out set when it failed.
+    bool run(StoreOutcome &out);
 
     bool isNull(int column) const;
     qint64 int64(int column) const;

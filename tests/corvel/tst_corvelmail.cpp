@@ -582,8 +582,12 @@ void TestCorvelMail::indexStaysConsistent()
     Item::List items;
     for (int i = 0; i < 100; ++i) {
         Item item(MailType);
-        item.setPayloadData(mailBytes("Bulk " + QByteArray::number(i), "Ann <ann@example.org>",
-                                      "Mon, 04 Mar 2024 09:15:00 +0100", "Body number " + QByteArray::number(i)));
+        // Every other sender as long as the recipient ("Bob Example <bob@example.org>"), its
+        // pairs repeating where the recipient's do not: the pairs the index gets for a field
+        // must be those of that field's own text.
+        const QByteArray from = i % 2 ? "Ann <ann@example.org>" : "Ann Ann Ann <annannann@ann.a>";
+        item.setPayloadData(mailBytes("Bulk " + QByteArray::number(i), from, "Mon, 04 Mar 2024 09:15:00 +0100",
+                                      "Body number " + QByteArray::number(i)));
         items << item;
     }
     // A body far larger than the others (many distinct pairs of CJK characters), between
@@ -614,6 +618,22 @@ void TestCorvelMail::indexStaysConsistent()
     for (const QString &word : {u"w0"_s, u"w1234"_s, u"w2999"_s}) {
         QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, word)), QStringList{u"Many words"_s});
     }
+    // A second bulk write: words listed by the first one, with new ones among them.
+    Item::List again;
+    for (int n = 0; n < 2; ++n) {
+        QByteArray words;
+        for (int i = 0; i < 200; ++i) {
+            words += "w" + QByteArray::number(i) + ' ';
+            if (i % 50 == 49) {
+                words += "fresh" + QByteArray::number(i + n) + ' ';
+            }
+        }
+        Item item(MailType);
+        item.setPayloadData(mailBytes("Again " + QByteArray::number(n), "Ann <ann@example.org>",
+                                      "Mon, 04 Mar 2024 09:15:00 +0100", words));
+        again << item;
+    }
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(again, inbox)).error, 0);
     created.removeLast();
     created.removeAt(50);
 
@@ -637,13 +657,15 @@ void TestCorvelMail::indexStaysConsistent()
 
     RawStore raw(mDir->filePath(u"store.sqlite"_s));
     QVERIFY(raw.isOpen());
-    // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "ch" in the
-    // changed subject.
-    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}), QString());
-    // Whole words too: "changed" came with the changed mail, "bob" with its sender.
-    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s}),
+    // "dy" is in the bodies, "bo" in the changed sender and in every recipient, "xa" in the
+    // recipients and some senders, "ch" in the changed subject.
+    QCOMPARE(raw.checkIndex({u"dy"_s, u"bo"_s, u"xa"_s, u"ch"_s, u"ul"_s, large.mid(500, 2), large.mid(77777, 2)}),
              QString());
-    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 102 - 1 - 20);
+    // Whole words too: "changed" came with the changed mail, "bob" with its sender.
+    QCOMPARE(raw.checkWords({u"bulk"_s, u"number"_s, u"changed"_s, u"bob"_s, u"end"_s, u"w7"_s, u"w2500"_s, u"w33"_s,
+                             u"w150"_s, u"w199"_s, u"fresh49"_s, u"fresh200"_s}),
+             QString());
+    QCOMPARE(raw.value(u"SELECT count(*) FROM mail_search_text"_s).toInt(), 104 - 1 - 20);
     // Mails 10 to 29 went with the folder.
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"number 1"_s)), QStringList{u"Bulk 1"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"changed"_s)), QStringList{u"Changed"_s});
