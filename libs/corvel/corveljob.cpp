@@ -37,7 +37,9 @@ struct ResultsDue
 void spinForResults(ResultsDue &due)
 {
     const quint64 submitted = due.submitted.load(std::memory_order_relaxed);
-    if (due.pending.load(std::memory_order_acquire) == 0 || due.spunFor == submitted) {
+    // Only for a lone result: with several under way (calls of many clients), the loop
+    // likely has their requests and answers to see to meanwhile.
+    if (due.pending.load(std::memory_order_acquire) != 1 || due.spunFor == submitted) {
         return;
     }
     due.spunFor = submitted;
