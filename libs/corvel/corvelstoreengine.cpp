@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcCorvelStore, "corvel.store")
@@ -97,8 +99,27 @@ void StoreEngine::setBusyTimeout(int milliseconds)
 
 QString StoreEngine::defaultPath()
 {
-    // Read on every use: the data location follows XDG_DATA_HOME as it is now.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/corvel/store.sqlite"_s;
+    // The data location follows XDG_DATA_HOME (or HOME) as it is now. Every piece of store
+    // work asks, so the location is only worked out again when what it comes from changed.
+    struct Known
+    {
+        QByteArray dataHome;
+        QByteArray home;
+        bool testMode = false;
+        QString path;
+    };
+    static QMutex mutex;
+    static std::optional<Known> known;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    const QMutexLocker lock(&mutex);
+    if (!known || known->dataHome != dataHome || known->home != home || known->testMode != testMode) {
+        known =
+            Known{dataHome, home, testMode,
+                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/corvel/store.sqlite"_s};
+    }
+    return known->path;
 }
 
 QString StoreEngine::displayPath(const QString &path)

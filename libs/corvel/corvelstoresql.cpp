@@ -1,6 +1,7 @@
 #include "corvelstoresql_p.h"
 
 #include "corveljob.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoresession_p.h"
 
 #include <QSqlQuery>
@@ -46,31 +47,33 @@ Collection CollectionTree::withAncestors(Collection::Id id, ItemFetchScope::Ance
 
 bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
 {
-    // Nearly every tool call reads the tree: the statement stays prepared.
-    StoreSession::KeptQuery query;
-    if (!session.prepareKept(query,
-                             u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
-                             "c.is_virtual, c.remote_id, r.identifier FROM collections c "
-                             "JOIN resources r ON r.id = c.resource_id ORDER BY c.id"_s,
-                             out) ||
-        !session.exec(*query, out)) {
+    // Nearly every tool call reads the tree: the statement stays prepared, and its rows are
+    // read on SQLite's own interface (no QVariant per value).
+    SqliteStatement query(session);
+    if (!query.prepare(u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
+                       "c.is_virtual, c.remote_id, r.identifier FROM collections c "
+                       "JOIN resources r ON r.id = c.resource_id ORDER BY c.id"_s,
+                       out)) {
         return false;
     }
     tree = {};
-    while (query->next()) {
-        Collection collection(query->value(0).toLongLong());
-        const Collection::Id parentId = query->value(1).isNull() ? 0 : query->value(1).toLongLong();
+    while (query.next(out)) {
+        Collection collection(query.int64(0));
+        const Collection::Id parentId = query.isNull(1) ? 0 : query.int64(1);
         collection.setParentCollection(Collection(parentId));
-        collection.setName(query->value(2).toString());
-        collection.setDisplayName(query->value(3).toString());
-        const QString mimeTypes = query->value(4).toString();
+        collection.setName(query.text(2));
+        collection.setDisplayName(query.text(3));
+        const QString mimeTypes = query.text(4);
         collection.setContentMimeTypes(mimeTypes.isEmpty() ? QStringList() : mimeTypes.split(u','));
-        collection.setRights(Collection::Rights::fromInt(query->value(5).toInt()));
-        collection.setVirtual(query->value(6).toBool());
-        collection.setRemoteId(query->value(7).toString());
-        collection.setResource(query->value(8).toString());
+        collection.setRights(Collection::Rights::fromInt(int(query.int64(5))));
+        collection.setVirtual(query.int64(6) != 0);
+        collection.setRemoteId(query.text(7));
+        collection.setResource(query.text(8));
         tree.children[parentId].append(collection.id());
         tree.byId.insert(collection.id(), collection);
+    }
+    if (!out.isOk()) {
+        return false;
     }
     // Depth first from the root; ids come sorted, so siblings stay in id order.
     QList<Collection::Id> pending = tree.children.value(0);

@@ -69,45 +69,72 @@ int requestLineStatus(QByteArrayView line)
     return version[5] == '1' ? 0 : 505;
 }
 
-// Whether the body of a request with this header block is chunked, as the parser decides it.
-bool isChunked(const QByteArray &header)
+bool isSpace(char c)
 {
-    qsizetype start = 0;
-    while (start < header.size()) {
-        qsizetype end = header.indexOf('\n', start);
-        if (end < 0)
-            end = header.size();
-        const QByteArray line = header.mid(start, end - start).trimmed().toLower();
-        start = end + 1;
-        if (line.startsWith("transfer-encoding:") && line.contains("chunked"))
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+QByteArrayView trimmedView(QByteArrayView text)
+{
+    while (!text.isEmpty() && isSpace(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix)
+{
+    return text.size() >= prefix.size() && text.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+bool containsNoCase(QByteArrayView text, QByteArrayView word)
+{
+    for (qsizetype i = 0; i + word.size() <= text.size(); ++i) {
+        if (text.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
-// The value of the first Content-Length field of a header block; -1 without one; a value
-// too long to be a number counts as huge.
-qint64 declaredContentLength(const QByteArray &header)
+// What the parser will make of the body of a request with this header block: whether it
+// is chunked, and the value of the first Content-Length field (-1 without one; a value
+// too long to be a number counts as huge). Read in place: every request passes here.
+struct BodyFraming
 {
+    bool chunked = false;
+    qint64 contentLength = -1;
+};
+
+BodyFraming bodyFraming(QByteArrayView header)
+{
+    BodyFraming framing;
+    bool lengthSeen = false;
     qsizetype start = 0;
     while (start < header.size()) {
         qsizetype end = header.indexOf('\n', start);
         if (end < 0)
             end = header.size();
-        const QByteArray line = header.mid(start, end - start).trimmed();
+        const QByteArrayView line = trimmedView(header.sliced(start, end - start));
         start = end + 1;
-        constexpr QByteArrayView name = "content-length:";
-        if (line.size() < name.size() ||
-            QByteArrayView(line).first(name.size()).compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        const QByteArray value = line.mid(name.size()).trimmed();
-        if (value.size() > 18)
-            return std::numeric_limits<qint64>::max();
-        bool ok = false;
-        const qint64 length = value.toLongLong(&ok);
-        return ok && length >= 0 ? length : -1;
+        constexpr QByteArrayView encoding = "transfer-encoding:";
+        constexpr QByteArrayView length = "content-length:";
+        if (startsWithNoCase(line, encoding)) {
+            if (containsNoCase(line.sliced(encoding.size()), "chunked"))
+                framing.chunked = true;
+        } else if (!lengthSeen && startsWithNoCase(line, length)) {
+            lengthSeen = true;
+            const QByteArrayView value = trimmedView(line.sliced(length.size()));
+            if (value.size() > 18) {
+                framing.contentLength = std::numeric_limits<qint64>::max();
+            } else {
+                bool ok = false;
+                const qint64 number = QByteArray(value.data(), value.size()).toLongLong(&ok);
+                framing.contentLength = ok && number >= 0 ? number : -1;
+            }
+        }
     }
-    return -1;
+    return framing;
 }
 } // namespace
 
@@ -170,25 +197,34 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
                        u"The request body is larger than %1 bytes"_s.arg(mLimits.maxBodySize));
             return;
         }
-        const char c = data[i++];
         if (mPhase == Phase::Idle) {
             // The parser skips blank lines between requests; so does the count.
-            if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v')
+            const char c = data[i];
+            if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v') {
+                ++i;
                 continue;
+            }
             mPhase = Phase::Header;
             // The deadlines start with the first byte; the head's is the shorter one.
             mRequestClock.start();
             mTimer.stop();
             mTimer.start(std::min(mLimits.headerTimeout, mLimits.requestTimeout));
         }
-        ++mHeaderBytes;
+        // The head is taken a line (or what arrived of it) at a time: only line ends
+        // decide anything.
+        const qsizetype lineEnd = data.indexOf('\n', i);
+        const qsizetype take = (lineEnd < 0 ? data.size() : lineEnd + 1) - i;
+        mHeaderBytes += take;
         if (mHeaderBytes > mLimits.maxHeaderSize) {
             refuse(431, "Request Header Fields Too Large",
                    u"The request header is larger than %1 bytes"_s.arg(mLimits.maxHeaderSize));
             return;
         }
-        mHeader.append(c);
-        if (c == '\n' && !mRequestLineSeen) {
+        mHeader.append(data.sliced(i, take));
+        i += take;
+        if (lineEnd < 0)
+            return;
+        if (!mRequestLineSeen) {
             // The parser drops a connection whose request line it cannot read, without an
             // answer; a client is owed a status.
             mRequestLineSeen = true;
@@ -201,11 +237,10 @@ void McpProtocolHttpConnection::scan(QByteArrayView data)
             }
         }
         // The header block ends with an empty line; bare line feeds count as line ends,
-        // as they do for the parser.
-        const bool end = c == '\n' && (mLast[1] == '\n' || (mLast[1] == '\r' && mLast[0] == '\n'));
-        mLast[0] = mLast[1];
-        mLast[1] = c;
-        if (end)
+        // as they do for the parser. The head starts with a byte other than a line end, so
+        // an empty line is a line feed after another, perhaps with a carriage return between.
+        const qsizetype n = mHeader.size();
+        if (n >= 2 && (mHeader[n - 2] == '\n' || (n >= 3 && mHeader[n - 2] == '\r' && mHeader[n - 3] == '\n')))
             headerComplete();
     }
 }
@@ -214,8 +249,9 @@ void McpProtocolHttpConnection::headerComplete()
 {
     mPhase = Phase::Body;
     mBodyBytes = 0;
-    const qint64 length = declaredContentLength(mHeader);
-    mChunk = isChunked(mHeader) ? Chunk::Size : Chunk::None;
+    const BodyFraming framing = bodyFraming(mHeader);
+    const qint64 length = framing.contentLength;
+    mChunk = framing.chunked ? Chunk::Size : Chunk::None;
     mChunkDigits.clear();
     mHeader.clear();
     updateTimer();
@@ -295,7 +331,6 @@ void McpProtocolHttpConnection::requestParsed()
     mHeaderBytes = 0;
     mBodyBytes = 0;
     mHeader.clear();
-    mLast[0] = mLast[1] = 0;
     mTimer.stop();
     if (!mSocket)
         return;

@@ -86,7 +86,6 @@ private:
     qint64 mHeaderBytes = 0;
     qint64 mBodyBytes = 0;
     QByteArray mHeader;
-    char mLast[2] = {0, 0};
     bool mRequestLineSeen = false;
 
     enum class Chunk {

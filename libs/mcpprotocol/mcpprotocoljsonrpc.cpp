@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace McpProtocolJsonRpc
@@ -17,8 +19,14 @@ QString idKey(const QJsonValue &id)
 {
     if (id.isString())
         return u's' + id.toString();
-    if (id.isDouble())
-        return u'n' + QString::number(id.toDouble(), 'g', 17);
+    if (id.isDouble()) {
+        // Clients count their ids up from 0 or 1. An integer below 2^53 reads the same
+        // either way; printing it as one spares the shortest-round-trip search of 'g'.
+        const double number = id.toDouble();
+        if (number == std::trunc(number) && std::abs(number) < 0x1p53 && !(number == 0 && std::signbit(number)))
+            return u'n' + QString::number(qint64(number));
+        return u'n' + QString::number(number, 'g', 17);
+    }
     return QString();
 }
 

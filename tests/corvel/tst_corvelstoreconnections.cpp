@@ -8,9 +8,14 @@
 #include <corvel/private/corvelstoresession_p.h>
 #include <corvel/private/corvelstorethreadpool_p.h>
 
+#include <corvel/corveljob.h>
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QSqlDriver>
 #include <QThread>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -43,6 +48,33 @@ void runOnStoreThread(const std::function<void(Corvel::StoreSession &)> &work)
     });
     QVERIFY(done.tryAcquire(1, 60000));
 }
+
+// A job whose store work lasts until `release` is set (or a minute passed) and tells
+// whether it was released.
+class HeldJob : public Corvel::Job
+{
+public:
+    explicit HeldJob(std::shared_ptr<std::atomic<bool>> release)
+        : mRelease(std::move(release))
+    { }
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+
+protected:
+    void doStart() override
+    {
+        runInStore([release = mRelease, released = released](Corvel::StoreSession &) {
+            const QDeadlineTimer deadline(60s);
+            while (!release->load() && !deadline.hasExpired()) {
+                QThread::msleep(1);
+            }
+            released->store(release->load());
+            return Corvel::StoreOutcome();
+        });
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> mRelease;
+};
 } // namespace
 
 class TestCorvelStoreConnections : public QObject
@@ -59,6 +91,7 @@ private Q_SLOTS:
     void keptStatements();
     void keptStatementLetsGoOfItsSnapshot();
     void releaseMemoryEmptiesThePageCache();
+    void waitingForLongWorkLeavesTheEventLoopFree();
 
 private:
     FreshStore mStore;
@@ -239,6 +272,28 @@ void TestCorvelStoreConnections::releaseMemoryEmptiesThePageCache()
     Corvel::StoreSession::releaseIdleMemory();
     const int after = cacheUsed();
     QVERIFY2(after < before / 4, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+}
+
+void TestCorvelStoreConnections::waitingForLongWorkLeavesTheEventLoopFree()
+{
+    // The thread that waits for a job's result may wait awake for a moment, never for
+    // the whole work: here the work ends only once this thread's timer has fired.
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto *job = new HeldJob(release);
+    const std::shared_ptr<std::atomic<bool>> released = job->released;
+    bool done = false;
+    // A loop that blocks when it has nothing to do, as the server's does.
+    QEventLoop loop;
+    connect(job, &Desktop::Job::result, &loop, [&done, &loop](Desktop::Job *finished) {
+        done = finished->error() == 0;
+        loop.quit();
+    });
+    QTimer::singleShot(120s, &loop, &QEventLoop::quit);
+    job->start();
+    QTimer::singleShot(50ms, &loop, [release] { release->store(true); });
+    loop.exec();
+    QVERIFY(done);
+    QVERIFY(released->load());
 }
 
 QTEST_GUILESS_MAIN(TestCorvelStoreConnections)

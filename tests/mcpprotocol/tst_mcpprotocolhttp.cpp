@@ -816,6 +816,80 @@ private Q_SLOTS:
         QCOMPARE(response->object().value(u"id"_s), QJsonValue(1));
     }
 
+    void headsInPieces_data()
+    {
+        // The request is the session's ping with the head's line ends, the framing
+        // field(s) given and "|" marking where one write ends and the next begins.
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<QByteArray>("framing"); // %1: the body's length
+        QTest::addColumn<QByteArray>("layout"); // HEAD, BODY and | in order
+        QTest::addColumn<int>("status");
+        QTest::newRow("blank line split between CR and LF") << "\r\n"_ba
+                                                            << "Content-Length: %1"_ba
+                                                            << "HEAD\r|\nBODY"_ba << 200;
+        QTest::newRow("blank line in its own write") << "\r\n"_ba
+                                                     << "Content-Length: %1"_ba
+                                                     << "HEAD|\r\n|BODY"_ba << 200;
+        QTest::newRow("bare line feeds, split after one") << "\n"_ba
+                                                          << "Content-Length: %1"_ba
+                                                          << "HEAD|\nBODY"_ba << 200;
+        QTest::newRow("line ends mixed") << "\n"_ba
+                                         << "Content-Length: %1"_ba
+                                         << "HEAD\r\nBODY"_ba << 200;
+        QTest::newRow("request line in pieces, blank lines before it")
+            << "\r\n"_ba
+            << "Content-Length: %1"_ba
+            << "\r\n\r\nPOST /mcp HT|TP/1.1\r\nHEAD|\r\nBODY"_ba << 200;
+        QTest::newRow("length field in odd case, value padded") << "\r\n"_ba
+                                                                << "cOnTeNt-LeNgTh:   %1 "_ba
+                                                                << "HEAD\r\n|BODY"_ba << 200;
+        QTest::newRow("chunked named in odd case") << "\r\n"_ba
+                                                   << "TRANSFER-encoding: gzip, Chunked"_ba
+                                                   << "HEAD|\r\n|CHUNKED"_ba << 200;
+        QTest::newRow("announced length over the limit, odd case") << "\r\n"_ba
+                                                                   << "CONTENT-LENGTH: 65537"_ba
+                                                                   << "HEAD\r|\n"_ba << 413;
+        QTest::newRow("head over the limit in pieces each below it") << "\r\n"_ba
+                                                                     << "X-Filler: %2"_ba
+                                                                     << "HEAD|HEAD|HEAD\r\n"_ba << 431;
+    }
+
+    void headsInPieces()
+    {
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(QByteArray, framing);
+        QFETCH(QByteArray, layout);
+        QFETCH(int, status);
+        McpProtocolServerLimits limits;
+        limits.maxBodySize = 64 * 1024;
+        limits.maxHeaderSize = 8 * 1024;
+        startServer(limits);
+        const QByteArray session = openSession();
+        QVERIFY(!session.isEmpty());
+        const QByteArray body = rpc(1, u"ping"_s);
+        framing.replace("%1", QByteArray::number(body.size())).replace("%2", QByteArray(3000, 'x'));
+        QByteArray head;
+        if (!layout.contains("POST"))
+            head = "POST /mcp HTTP/1.1" + lineEnd;
+        for (const auto &[name, value] : headers(session))
+            head += name + ": " + value + lineEnd;
+        head += framing + lineEnd;
+        const QByteArray chunked = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
+        const QByteArray request = layout.replace("HEAD", head).replace("CHUNKED", chunked).replace("BODY", body);
+
+        TestHttpClient client(mPort);
+        for (const QByteArray &piece : request.split('|')) {
+            client.send(piece);
+            // Apart, so that the server reads each piece on its own.
+            QTest::qWait(20);
+        }
+        const std::optional<TestHttpResponse> response = client.next();
+        QVERIFY(response);
+        QCOMPARE(response->status, status);
+        if (status == 200)
+            QCOMPARE(response->object().value(u"id"_s), QJsonValue(1));
+    }
+
     void bodyAtTheLimitIsAccepted()
     {
         McpProtocolServerLimits limits;
