@@ -103,6 +103,9 @@ private:
     std::vector<std::pair<quint32, qint64>> mPairs;
 };
 
-// The ids of the mails listed under any of the words, in ascending order.
-bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out);
+// The ids of the mails listed under any of the words, in ascending order. With `most` at 0 or
+// above, reading stops once the rows list more than `most` ids (repeats counted), and
+// `complete` says whether all were read.
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out,
+                  qsizetype most = -1, bool *complete = nullptr);
 } // namespace Corvel
