@@ -226,15 +226,19 @@ constexpr qsizetype MostPartsAsked = 3;
 // The word groups of a folded text: each part of the text between separators lies within
 // one word of any text that holds it, so a mail that holds the text is listed, for each
 // part, under one of the words that hold the part or as one with a word too long to list.
-// False when no part narrows enough to be worth it.
+// A part after a separator of the text starts that word, a part before one ends it. False
+// when no part narrows enough to be worth it.
 bool wordGroups(const QString &foldedText, const MailWordList &words, QList<QList<qint64>> &groups)
 {
     const QByteArray text = foldedText.toUtf8();
     QList<QList<qint64>> parts;
     forEachWord(text, [&](qsizetype offset, qsizetype length) {
         QList<qint64> ids;
+        const bool atStart = offset > 0;
+        const bool atEnd = offset + length < text.size();
         if (length <= MaxIndexedWordBytes &&
-            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids)) {
+            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids, atStart,
+                                   atEnd)) {
             return;
         }
         if (words.longWordId() != 0) {
@@ -454,8 +458,11 @@ constexpr int DefaultNewestWindow = 12000;
 constexpr size_t MostDrivingCandidates = 12000;
 // Up to how many candidates are ordered by looking up the date of each (a read of the file
 // each); more are found along the date index, which reaches the newest of them the sooner
-// the more there are.
+// the more there are, as long as most of them match. Candidates of a text of several parts
+// mostly do not (each holds a word of every part, seldom the text), so that the walk would
+// pass them all, which costs as much as the look-ups of thousands.
 constexpr size_t MostLookedUpCandidates = 128;
+constexpr size_t MostLookedUpCandidatesOfParts = 2000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
 // Runs one id query: the binds in the order of the SQL text.
@@ -505,6 +512,8 @@ bool textMatches(StoreSession &session, const MailCondition &condition, Item::Id
 bool checkNewestFirst(StoreSession &session, const std::vector<qint64> &candidates, const MailCondition &condition,
                       int limit, QList<Item::Id> &found, StoreOutcome &out)
 {
+    const size_t mostLookedUp =
+        condition.wordGroups.size() > 1 ? MostLookedUpCandidatesOfParts : MostLookedUpCandidates;
     const auto take = [&](Item::Id id) {
         bool matches = false;
         if (!textMatches(session, condition, id, matches, out)) {
@@ -515,7 +524,7 @@ bool checkNewestFirst(StoreSession &session, const std::vector<qint64> &candidat
         }
         return true;
     };
-    if (candidates.size() <= MostLookedUpCandidates) {
+    if (candidates.size() <= mostLookedUp) {
         struct Dated
         {
             bool hasDate;

@@ -70,7 +70,8 @@ qint64 MailWordList::idOf(QByteArrayView word, quint32 hash) const
     return 0;
 }
 
-bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const
+bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids, bool atStart,
+                                   bool atEnd) const
 {
     ids.clear();
     if (part.isEmpty()) {
@@ -79,6 +80,20 @@ bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qi
     if (part.contains('\n')) {
         return true;
     }
+    // Each word stands between line breaks: a word that starts or ends with the part holds it
+    // with the break before or after.
+    QByteArray anchored;
+    if (atStart || atEnd) {
+        anchored.reserve(part.size() + 2);
+        if (atStart) {
+            anchored.append('\n');
+        }
+        anchored.append(part.data(), part.size());
+        if (atEnd) {
+            anchored.append('\n');
+        }
+        part = anchored;
+    }
     const char *const text = mText.constData();
     const char *const end = text + mText.size();
     for (const char *at = text; at < end;) {
@@ -86,14 +101,15 @@ bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qi
         if (!hit) {
             break;
         }
-        const auto offset = quint32(static_cast<const char *>(hit) - text);
+        const auto offset = quint32(static_cast<const char *>(hit) - text) + (atStart ? 1 : 0);
         // The word the match lies in: the last one that starts at or before it.
         const auto word = std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin() - 1;
         if (ids.size() == most) {
             return false;
         }
         ids.append(mIds[size_t(word)]);
-        at = text + mStarts[size_t(word)] + wordAt(word).size() + 1;
+        // On from the break after the word, which is also the one before the next.
+        at = text + mStarts[size_t(word)] + wordAt(word).size();
     }
     return true;
 }

@@ -439,6 +439,14 @@ void TestCorvelMail::search_data()
         << QList<F::EmailSearchField>{F::Body} << u"tonight, \"quo"_s << QStringList{u"Party"_s};
     QTest::newRow("a folded word inside another")
         << QList<F::EmailSearchField>{F::Subject} << u"ÜSSE AU"_s << QStringList{u"Grüße aus Köln"_s};
+    // A part before a separator ends a word of the mail, one after a separator starts one.
+    QTest::newRow("end of one word, start of the next")
+        << all << u"rly rep"_s << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("separator after the text") << QList<F::EmailSearchField>{F::Subject} << u"quarterly "_s
+                                              << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("separator before the text") << QList<F::EmailSearchField>{F::Subject} << u" report"_s
+                                               << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("a start that is no word's start") << all << u"rly eport"_s << QStringList();
     QTest::newRow("longer than any word") << all << u"tomorrowtomorrow"_s << QStringList();
     QTest::newRow("two words run together") << all << u"quarterlyreport"_s << QStringList();
     // A word too long to be listed is found by a part of it, short or long, and whole.
@@ -462,6 +470,8 @@ void TestCorvelMail::search()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.error, 0);
     QCOMPARE(found, expected);
+    // A limited search (what the mail search tool asks) takes other paths to the same mails.
+    QCOMPARE(subjects(anyOf(fields, text, 20)), expected);
 }
 
 void TestCorvelMail::searchRefusesForeignTerms()
