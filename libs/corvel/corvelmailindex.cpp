@@ -274,15 +274,19 @@ constexpr qsizetype MostPartsAsked = 3;
 // The word groups of a folded text: each part of the text between separators lies within
 // one word of any text that holds it, so a mail that holds the text is listed, for each
 // part, under one of the words that hold the part or as one with a word too long to list.
-// False when no part narrows enough to be worth it.
+// A part after a separator of the text starts that word, a part before one ends it. False
+// when no part narrows enough to be worth it.
 bool wordGroups(const QString &foldedText, const MailWordList &words, QList<QList<qint64>> &groups)
 {
     const QByteArray text = foldedText.toUtf8();
     QList<QList<qint64>> parts;
     forEachWord(text, [&](qsizetype offset, qsizetype length) {
         QList<qint64> ids;
+        const bool atStart = offset > 0;
+        const bool atEnd = offset + length < text.size();
         if (length <= MaxIndexedWordBytes &&
-            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids)) {
+            !words.wordsContaining(QByteArrayView(text).sliced(offset, length), MostWordsPerPart, ids, atStart,
+                                   atEnd)) {
             return;
         }
         if (words.longWordId() != 0) {
@@ -298,7 +302,18 @@ bool wordGroups(const QString &foldedText, const MailWordList &words, QList<QLis
     return !groups.isEmpty();
 }
 
-bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondition &condition, QString &error)
+// What a folded value asks of the indexes, worked out once per value: a query of the same
+// text in every field (as "anywhere" asks) has one leaf per field.
+struct ValueFilters
+{
+    bool byWords = false;
+    QList<QList<qint64>> wordGroups;
+    QString bigrams;
+};
+using ValueMemo = QHash<QString, ValueFilters>;
+
+bool leafCondition(const SearchTerm &leaf, const MailWordList *words, ValueMemo &memo, MailCondition &condition,
+                   QString &error)
 {
     const QStringList columns = columnsOf(EmailSearchTerm::fromKey(leaf.key()));
     if (columns.isEmpty()) {
@@ -315,10 +330,20 @@ bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondit
         condition.checkBinds << bytes;
     }
     condition.check = u'(' + checks.join(u" OR "_s) + u')';
-    condition.byWords = contains && words && wordGroups(value, *words, condition.wordGroups);
-    // A mail that holds the text holds each of its bigrams; a shorter text finds its
-    // mails by their text alone.
-    const QString bigrams = bigramQuery(value);
+    auto known = memo.constFind(value);
+    if (known == memo.cend()) {
+        ValueFilters filters;
+        filters.byWords = words && wordGroups(value, *words, filters.wordGroups);
+        // A mail that holds the text holds each of its bigrams; a shorter text finds its
+        // mails by their text alone.
+        filters.bigrams = bigramQuery(value);
+        known = memo.insert(value, filters);
+    }
+    if (contains && known->byWords) {
+        condition.byWords = true;
+        condition.wordGroups = known->wordGroups;
+    }
+    const QString &bigrams = known->bigrams;
     if (!bigrams.isEmpty()) {
         condition.filter = FilterId + u" IN (SELECT rowid FROM mail_index WHERE mail_index MATCH ?)"_s;
         condition.filterBinds << bigrams;
@@ -326,10 +351,11 @@ bool leafCondition(const SearchTerm &leaf, const MailWordList *words, MailCondit
     return true;
 }
 
-bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondition &condition, QString &error)
+bool mailCondition(const SearchTerm &term, const MailWordList *words, ValueMemo &memo, MailCondition &condition,
+                   QString &error)
 {
     if (!term.isGroup()) {
-        return leafCondition(term, words, condition, error);
+        return leafCondition(term, words, memo, condition, error);
     }
     const bool any = term.relation() == SearchTerm::Relation::Or;
     QStringList filters;
@@ -343,7 +369,7 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
     bool first = true;
     for (const SearchTerm &sub : term.subTerms()) {
         MailCondition member;
-        if (!mailCondition(sub, words, member, error)) {
+        if (!mailCondition(sub, words, memo, member, error)) {
             return false;
         }
         checks << member.check;
@@ -390,20 +416,26 @@ bool mailCondition(const SearchTerm &term, const MailWordList *words, MailCondit
     return true;
 }
 
-// The mails listed under the word groups: under one word of each.
-bool wordCandidates(StoreSession &session, const QList<QList<qint64>> &groups, QList<Item::Id> &candidates,
-                    StoreOutcome &out)
+// The mails listed under the word groups, under one word of each: false in `narrowed` when
+// every group lists more than `most` (a group that lists that many is left out: each group
+// alone lets through every mail that matches, and the others narrow enough).
+bool wordCandidates(StoreSession &session, const QList<QList<qint64>> &groups, size_t most,
+                    std::vector<qint64> &candidates, bool &narrowed, StoreOutcome &out)
 {
     std::vector<qint64> result;
-    bool started = false;
+    narrowed = false;
     for (const QList<qint64> &group : groups) {
         std::vector<qint64> items;
-        if (!mailsOfWords(session, group, items, out)) {
+        bool complete = true;
+        if (!mailsOfWords(session, group, items, out, qsizetype(most), &complete)) {
             return false;
         }
-        if (!started) {
+        if (!complete) {
+            continue;
+        }
+        if (!narrowed) {
             result.swap(items);
-            started = true;
+            narrowed = true;
         } else {
             std::vector<qint64> both;
             std::set_intersection(result.begin(), result.end(), items.begin(), items.end(), std::back_inserter(both));
@@ -413,7 +445,7 @@ bool wordCandidates(StoreSession &session, const QList<QList<qint64>> &groups, Q
             break;
         }
     }
-    candidates = QList<Item::Id>(result.begin(), result.end());
+    candidates.swap(result);
     return true;
 }
 } // namespace
@@ -478,9 +510,18 @@ namespace
 // costs a few microseconds, so the window costs tens of milliseconds at most, while asking
 // the index first costs as much for every query and, for common bigrams, filters little.
 constexpr int DefaultNewestWindow = 12000;
-// Up to how many candidates of a filter by words are read and sorted, rather than found along
-// the date index.
-constexpr qsizetype MostDrivingCandidates = 2000;
+// Up to how many candidates of a filter by words are checked newest first, rather than the
+// newest mails: reading the ids costs more than it spares for a text that many mails hold,
+// and a mail that holds a word of each part need not hold the text, so that at worst every
+// candidate's text is read.
+constexpr size_t MostDrivingCandidates = 12000;
+// Up to how many candidates are ordered by looking up the date of each (a read of the file
+// each); more are found along the date index, which reaches the newest of them the sooner
+// the more there are, as long as most of them match. Candidates of a text of several parts
+// mostly do not (each holds a word of every part, seldom the text), so that the walk would
+// pass them all, which costs as much as the look-ups of thousands.
+constexpr size_t MostLookedUpCandidates = 128;
+constexpr size_t MostLookedUpCandidatesOfParts = 2000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
 // Runs one id query: the binds in the order of the SQL text.
@@ -506,55 +547,103 @@ bool selectIds(StoreSession &session, const QString &sql, const QList<QVariantLi
     query.finish();
     return true;
 }
-// Ids as a list of SQL numbers: ids the store handed out, never text from outside.
-QString idList(const QList<Item::Id> &ids)
-{
-    QString list;
-    list.reserve(ids.size() * 8);
-    for (const Item::Id id : ids) {
-        if (!list.isEmpty()) {
-            list += u',';
-        }
-        list += QString::number(id);
-    }
-    return list;
-}
 
-// The newest of the candidates that match, at most `limit`: the candidates sorted by date
-// alone, then their text checked newest first, a few more at a time than are still missing,
-// so that a search with many candidates reads the text of about as many mails as it lists.
-bool checkNewestFirst(StoreSession &session, const QList<Item::Id> &candidates, const MailCondition &condition,
-                      int limit, QList<Item::Id> &found, StoreOutcome &out)
+// Whether one mail's text meets the condition's check: a statement the connection keeps
+// (its text is the same for every value of a query of the same shape).
+bool textMatches(StoreSession &session, const MailCondition &condition, Item::Id id, bool &matches, StoreOutcome &out)
 {
-    if (candidates.isEmpty()) {
-        return true;
-    }
-    QList<Item::Id> ordered;
-    // The plus keeps SQLite from walking the date index to find the candidates in order.
-    if (!selectIds(session,
-                   u"SELECT item_id FROM mail_envelopes WHERE item_id IN ("_s + idList(candidates) +
-                       u") ORDER BY +date DESC, +item_id DESC"_s,
-                   {}, ordered, out)) {
+    SqliteStatement query(session);
+    if (!query.prepare(u"SELECT 1 FROM mail_search_text s WHERE s.item_id = ? AND "_s + condition.check, out)) {
         return false;
     }
-    for (qsizetype at = 0; at < ordered.size() && found.size() < limit;) {
-        const QList<Item::Id> chunk = ordered.mid(at, std::max<qsizetype>(2 * (limit - found.size()), 16));
-        at += chunk.size();
-        QList<Item::Id> matching;
-        if (!selectIds(session,
-                       u"SELECT s.item_id FROM mail_search_text s WHERE s.item_id IN ("_s + idList(chunk) +
-                           u") AND "_s + condition.check,
-                       {condition.checkBinds}, matching, out)) {
+    query.addBindValue(qint64(id));
+    for (const QVariant &value : condition.checkBinds) {
+        query.addBindValue(value);
+    }
+    matches = query.next(out);
+    return out.isOk();
+}
+
+// The newest of the candidates (ascending ids) that match, at most `limit`, newest first as
+// the whole store's walk orders them (by date, undated mails last, then by id): their text is
+// checked in that order until the limit is reached, so that a search reads the text of about
+// as many mails as it lists.
+bool checkNewestFirst(StoreSession &session, const std::vector<qint64> &candidates, const MailCondition &condition,
+                      int limit, QList<Item::Id> &found, StoreOutcome &out)
+{
+    const size_t mostLookedUp =
+        condition.wordGroups.size() > 1 ? MostLookedUpCandidatesOfParts : MostLookedUpCandidates;
+    const auto take = [&](Item::Id id) {
+        bool matches = false;
+        if (!textMatches(session, condition, id, matches, out)) {
             return false;
         }
-        const QSet<Item::Id> matches(matching.cbegin(), matching.cend());
-        for (const Item::Id id : chunk) {
-            if (matches.contains(id) && found.size() < limit) {
-                found.append(id);
+        if (matches) {
+            found.append(id);
+        }
+        return true;
+    };
+    if (candidates.size() <= mostLookedUp) {
+        struct Dated
+        {
+            bool hasDate;
+            qint64 date;
+            Item::Id id;
+        };
+        std::vector<Dated> dated;
+        dated.reserve(candidates.size());
+        for (const qint64 id : candidates) {
+            SqliteStatement query(session);
+            if (!query.prepare(u"SELECT date FROM mail_envelopes WHERE item_id = ?"_s, out)) {
+                return false;
+            }
+            query.addBindValue(id);
+            // A candidate without an envelope went since it was listed.
+            if (query.next(out)) {
+                dated.push_back({!query.isNull(0), query.int64(0), id});
+            } else if (!out.isOk()) {
+                return false;
             }
         }
+        std::sort(dated.begin(), dated.end(), [](const Dated &a, const Dated &b) {
+            if (a.hasDate != b.hasDate) {
+                return a.hasDate;
+            }
+            return a.date != b.date ? a.date > b.date : a.id > b.id;
+        });
+        for (const Dated &mail : dated) {
+            if (found.size() >= limit) {
+                break;
+            }
+            if (!take(mail.id)) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
+    // Many candidates: the date index walked from the newest mail, each id looked up in a
+    // bitmap of the candidates, until the limit is reached or every candidate was passed.
+    const qint64 lowest = candidates.front();
+    std::vector<bool> listed(size_t(candidates.back() - lowest + 1), false);
+    for (const qint64 id : candidates) {
+        listed[size_t(id - lowest)] = true;
+    }
+    size_t left = candidates.size();
+    SqliteStatement walk(session);
+    if (!walk.prepare(u"SELECT item_id FROM mail_envelopes ORDER BY date DESC, item_id DESC"_s, out)) {
+        return false;
+    }
+    while (found.size() < limit && left > 0 && walk.next(out)) {
+        const qint64 id = walk.int64(0);
+        if (id < lowest || id - lowest >= qint64(listed.size()) || !listed[size_t(id - lowest)]) {
+            continue;
+        }
+        --left;
+        if (!take(id)) {
+            return false;
+        }
+    }
+    return out.isOk();
 }
 } // namespace
 
@@ -572,7 +661,8 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     }
     MailCondition condition;
     QString error;
-    if (!mailCondition(query.term(), words.get(), condition, error)) {
+    ValueMemo memo;
+    if (!mailCondition(query.term(), words.get(), memo, condition, error)) {
         out = StoreOutcome::failure(Job::InvalidRequestError, error);
         return false;
     }
@@ -582,7 +672,6 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     const bool limited = query.limit() >= 0;
     const QString order = u" ORDER BY e.date DESC, e.item_id DESC"_s;
     const QString join = u" JOIN mail_search_text s ON s.item_id = e.item_id WHERE "_s;
-    const QVariantList limit = limited ? QVariantList{query.limit()} : QVariantList{};
     const QString limitClause = limited ? u" LIMIT ?"_s : QString();
     QList<Item::Id> found;
     // Where the walk of the whole store goes on when the window was read already: after its
@@ -590,20 +679,21 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     QString after;
     QVariantList afterBinds;
 
-    // Candidates by words are few or nearly all matches: when they are few, they are
-    // sorted and checked newest first (none: nothing to do); when many, the newest mails hold
-    // enough of them, as for any frequent text.
+    // Candidates by words are few or nearly all matches: they are checked newest first (none:
+    // nothing to do). Of a part that many words hold, the newest mails hold enough, as for any
+    // frequent text.
     if (limited && condition.byWords) {
         qsizetype narrowest = MostWordsPerPart + 1;
         for (const QList<qint64> &group : std::as_const(condition.wordGroups)) {
             narrowest = std::min(narrowest, group.size());
         }
         if (narrowest <= MostWordsAskedFirst) {
-            QList<Item::Id> candidates;
-            if (!wordCandidates(session, condition.wordGroups, candidates, out)) {
+            std::vector<qint64> candidates;
+            bool narrowed = false;
+            if (!wordCandidates(session, condition.wordGroups, MostDrivingCandidates, candidates, narrowed, out)) {
                 return false;
             }
-            if (candidates.size() <= MostDrivingCandidates) {
+            if (narrowed) {
                 return checkNewestFirst(session, candidates, condition, query.limit(), found, out) &&
                     reader.readIds(found, items, out);
             }
@@ -611,34 +701,46 @@ bool searchMail(ItemReader &reader, StoreSession &session, const SearchQuery &qu
     }
 
     if (limited && !condition.filter.isEmpty()) {
-        // The newest mails first, by their text alone: a frequent text ends here. The window
-        // ends at the date and id of its last mail, so that the walk keeps to the date index
-        // and stops at the limit; when the window reaches undated mails (or the store is
-        // smaller than the window), the walk below does all.
-        QSqlQuery bound;
-        if (!session.prepare(bound,
-                             u"SELECT date, item_id FROM mail_envelopes ORDER BY date DESC, item_id DESC LIMIT 1 "
-                             "OFFSET ?"_s,
-                             out)) {
+        // The newest mails first, by their text alone: a frequent text ends here. The walk
+        // follows the date index and stops at the limit or at the end of the window; the walk
+        // of the rest below goes on after the window's last mail.
+        SqliteStatement window(session);
+        if (!window.prepare(u"SELECT e.item_id, e.date, "_s + condition.check + u" FROM mail_envelopes e"_s +
+                                u" JOIN mail_search_text s ON s.item_id = e.item_id"_s + order + limitClause,
+                            out)) {
             return false;
         }
-        bound.addBindValue(sNewestWindow.load() - 1);
-        if (!session.exec(bound, out)) {
+        for (const QVariant &value : std::as_const(condition.checkBinds)) {
+            window.addBindValue(value);
+        }
+        const int size = sNewestWindow.load();
+        window.addBindValue(qint64(size));
+        int walked = 0;
+        bool undated = false;
+        qint64 lastDate = 0;
+        qint64 lastId = 0;
+        while (found.size() < query.limit() && window.next(out)) {
+            ++walked;
+            lastId = window.int64(0);
+            undated = window.isNull(1);
+            lastDate = window.int64(1);
+            if (window.int64(2) != 0) {
+                found.append(lastId);
+            }
+        }
+        if (!out.isOk()) {
             return false;
         }
-        if (bound.next() && !bound.value(0).isNull()) {
-            const QVariantList edge{bound.value(0), bound.value(1)};
-            bound.finish();
-            const QString window = u"SELECT e.item_id FROM mail_envelopes e"_s + join +
-                u"(e.date, e.item_id) >= (?, ?) AND "_s + condition.check + order + limitClause;
-            if (!selectIds(session, window, {edge, condition.checkBinds, limit}, found, out)) {
-                return false;
-            }
-            if (found.size() >= query.limit()) {
-                return reader.readIds(found, items, out);
-            }
+        if (found.size() >= query.limit() || walked < size) {
+            // The limit is reached, or the window held every mail.
+            return reader.readIds(found, items, out);
+        }
+        if (undated) {
+            after = u"(e.date IS NULL AND e.item_id < ?) AND "_s;
+            afterBinds = {lastId};
+        } else {
             after = u"((e.date, e.item_id) < (?, ?) OR e.date IS NULL) AND "_s;
-            afterBinds = edge;
+            afterBinds = {lastDate, lastId};
         }
     }
 

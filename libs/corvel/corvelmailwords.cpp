@@ -84,7 +84,8 @@ qint64 MailWordList::idOf(QByteArrayView word, quint32 hash) const
     return 0;
 }
 
-bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const
+bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids, bool atStart,
+                                   bool atEnd) const
 {
     ids.clear();
     if (part.isEmpty()) {
@@ -93,6 +94,20 @@ bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qi
     if (part.contains('\n')) {
         return true;
     }
+    // Each word stands between line breaks: a word that starts or ends with the part holds it
+    // with the break before or after.
+    QByteArray anchored;
+    if (atStart || atEnd) {
+        anchored.reserve(part.size() + 2);
+        if (atStart) {
+            anchored.append('\n');
+        }
+        anchored.append(part.data(), part.size());
+        if (atEnd) {
+            anchored.append('\n');
+        }
+        part = anchored;
+    }
     const char *const text = mText.constData();
     const char *const end = text + mText.size();
     for (const char *at = text; at < end;) {
@@ -100,14 +115,15 @@ bool MailWordList::wordsContaining(QByteArrayView part, qsizetype most, QList<qi
         if (!hit) {
             break;
         }
-        const auto offset = quint32(static_cast<const char *>(hit) - text);
+        const auto offset = quint32(static_cast<const char *>(hit) - text) + (atStart ? 1 : 0);
         // The word the match lies in: the last one that starts at or before it.
         const auto word = std::upper_bound(mStarts.begin(), mStarts.end(), offset) - mStarts.begin() - 1;
         if (ids.size() == most) {
             return false;
         }
         ids.append(mIds[size_t(word)]);
-        at = text + mStarts[size_t(word)] + wordAt(word).size() + 1;
+        // On from the break after the word, which is also the one before the next.
+        at = text + mStarts[size_t(word)] + wordAt(word).size();
     }
     return true;
 }
@@ -155,7 +171,24 @@ std::shared_ptr<const MailWordList> MailWordList::current(StoreSession &session,
         base = all.lists.value(key);
     }
     // Words are only ever added, with growing ids: a list whose last word is still the
-    // table's word of that id needs the words after it; any other list is read anew.
+    // table's last word is current (the common case, one step of a kept statement); one whose
+    // last word is still the table's word of that id needs the words after it; any other list
+    // is read anew.
+    if (base) {
+        SqliteStatement newest(session);
+        if (!newest.prepare(u"SELECT id, word FROM mail_words ORDER BY id DESC LIMIT 1"_s, out)) {
+            return nullptr;
+        }
+        if (newest.next(out)) {
+            if (newest.int64(0) == base->mLastId && newest.bytesView(1) == QByteArrayView(base->mLastWord)) {
+                return base;
+            }
+        } else if (!out.isOk()) {
+            return nullptr;
+        } else if (base->mLastId == 0) {
+            return base;
+        }
+    }
     QSqlQuery last;
     if (!session.prepare(last, u"SELECT max(id) FROM mail_words"_s, out) || !session.exec(last, out)) {
         return nullptr;
@@ -553,20 +586,28 @@ bool MailWordItems::write(StoreSession &session, StoreOutcome &out)
     return true;
 }
 
-bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out)
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out,
+                  qsizetype most, bool *complete)
 {
     items.clear();
-    QSqlQuery rows;
-    if (!session.prepare(rows, u"SELECT items FROM mail_word_items WHERE word_id = ?"_s, out)) {
-        return false;
+    if (complete) {
+        *complete = true;
     }
     for (const qint64 word : words) {
-        rows.bindValue(0, word);
-        if (!session.exec(rows, out)) {
+        if (most >= 0 && qsizetype(items.size()) > most) {
+            if (complete) {
+                *complete = false;
+            }
+            break;
+        }
+        SqliteStatement rows(session);
+        if (!rows.prepare(u"SELECT items FROM mail_word_items WHERE word_id = ?"_s, out)) {
             return false;
         }
-        while (rows.next()) {
-            const QByteArray bytes = rows.value(0).toByteArray();
+        rows.addBindValue(word);
+        const size_t before = items.size();
+        while ((most < 0 || qsizetype(items.size()) <= most) && rows.next(out)) {
+            const QByteArrayView bytes = rows.bytesView(0);
             qint64 item = 0;
             quint64 value = 0;
             int shift = 0;
@@ -584,9 +625,20 @@ bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector
                 }
             }
         }
-        rows.finish();
+        if (!out.isOk()) {
+            return false;
+        }
+        // Each word's rows list its mails in ascending order, mostly: one after another.
+        if (!std::is_sorted(items.begin() + before, items.end())) {
+            std::sort(items.begin() + before, items.end());
+        }
+        if (before > 0) {
+            std::inplace_merge(items.begin(), items.begin() + before, items.end());
+        }
     }
-    std::sort(items.begin(), items.end());
+    if (most >= 0 && qsizetype(items.size()) > most && complete) {
+        *complete = false;
+    }
     items.erase(std::unique(items.begin(), items.end()), items.end());
     return true;
 }

@@ -37,8 +37,10 @@ public:
     // The same, with the word's wordHash() worked out before.
     qint64 idOf(QByteArrayView word, quint32 hash) const;
     // The ids of the listed words that hold `part`; false when more than `most` do (then
-    // `ids` is incomplete).
-    bool wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids) const;
+    // `ids` is incomplete). With `atStart` only words that start with it, with `atEnd` only
+    // words that end with it.
+    bool wordsContaining(QByteArrayView part, qsizetype most, QList<qint64> &ids, bool atStart = false,
+                         bool atEnd = false) const;
     // The id under which mails with a word too long to list are kept; 0 when there are none.
     qint64 longWordId() const { return mLongWordId; }
 
@@ -134,6 +136,9 @@ private:
     std::vector<quint32> mIndexOfNumber;
 };
 
-// The ids of the mails listed under any of the words, in ascending order.
-bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out);
+// The ids of the mails listed under any of the words, in ascending order. With `most` at 0 or
+// above, reading stops once the rows list more than `most` ids (repeats counted), and
+// `complete` says whether all were read.
+bool mailsOfWords(StoreSession &session, const QList<qint64> &words, std::vector<qint64> &items, StoreOutcome &out,
+                  qsizetype most = -1, bool *complete = nullptr);
 } // namespace Corvel

@@ -262,6 +262,8 @@ private Q_SLOTS:
     void limitKeepsTheNewest();
     void indexFollowsChanges();
     void walkBeyondTheNewest();
+    void windowEndsAnywhere();
+    void manyCandidatesInDateOrder();
     void indexStaysConsistent();
     void firstLayoutIsUpgraded();
     void simplyFoldedTextIsRefolded();
@@ -437,6 +439,14 @@ void TestCorvelMail::search_data()
         << QList<F::EmailSearchField>{F::Body} << u"tonight, \"quo"_s << QStringList{u"Party"_s};
     QTest::newRow("a folded word inside another")
         << QList<F::EmailSearchField>{F::Subject} << u"ÜSSE AU"_s << QStringList{u"Grüße aus Köln"_s};
+    // A part before a separator ends a word of the mail, one after a separator starts one.
+    QTest::newRow("end of one word, start of the next")
+        << all << u"rly rep"_s << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("separator after the text") << QList<F::EmailSearchField>{F::Subject} << u"quarterly "_s
+                                              << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("separator before the text") << QList<F::EmailSearchField>{F::Subject} << u" report"_s
+                                               << QStringList{u"Re: Quarterly report"_s, u"Quarterly report"_s};
+    QTest::newRow("a start that is no word's start") << all << u"rly eport"_s << QStringList();
     QTest::newRow("longer than any word") << all << u"tomorrowtomorrow"_s << QStringList();
     QTest::newRow("two words run together") << all << u"quarterlyreport"_s << QStringList();
     // A word too long to be listed is found by a part of it, short or long, and whole.
@@ -460,6 +470,8 @@ void TestCorvelMail::search()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.error, 0);
     QCOMPARE(found, expected);
+    // A limited search (what the mail search tool asks) takes other paths to the same mails.
+    QCOMPARE(subjects(anyOf(fields, text, 20)), expected);
 }
 
 void TestCorvelMail::searchRefusesForeignTerms()
@@ -574,6 +586,81 @@ void TestCorvelMail::walkBeyondTheNewest()
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s)), all);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"undated"_s, 5)), QStringList{u"match undated"_s});
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"absent"_s, 5)), QStringList());
+}
+
+void TestCorvelMail::windowEndsAnywhere()
+{
+    // A text that too many words hold to ask for their mails is checked in the newest mails
+    // first, then in the rest through the index: wherever the window ends (between equal
+    // dates, on an undated mail, beyond the last), the answer is that of one walk over all.
+    const Collection inbox = folder(u"Inbox"_s);
+    Item::List items;
+    const QList<std::pair<int, QByteArray>> mails = {
+        {4, "match four"},    {9, "match nine c"}, {0, "match undated a"}, {10, "other ten"}, {9, "match nine a"},
+        {0, "other undated"}, {8, "other eight"},  {9, "match nine b"},    {1, "match one"},  {0, "match undated b"}};
+    for (const auto &[day, subject] : mails) {
+        Item item(MailType);
+        const QByteArray date =
+            day ? QDate(2024, 3, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
+        item.setPayloadData(mailBytes(subject, "Ann <ann@example.org>", date, "text\r\n"));
+        items << item;
+    }
+    // Many words that hold "match", in the body of a mail whose subject does not.
+    QByteArray words;
+    for (int i = 0; i < 40; ++i) {
+        words += "match" + QByteArray(1, char('a' + i % 26)) + QByteArray::number(i) + ' ';
+    }
+    Item many(MailType);
+    many.setPayloadData(mailBytes("Word list", "Ann <ann@example.org>", "Tue, 05 Mar 2024 10:00:00 +0000", words));
+    items << many;
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(items, inbox)).error, 0);
+
+    const QStringList all = {u"match nine b"_s, u"match nine a"_s,    u"match nine c"_s,   u"match four"_s,
+                             u"match one"_s,    u"match undated b"_s, u"match undated a"_s};
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s)), all);
+    const auto restore = qScopeGuard([] { Corvel::setMailSearchWindow(0); });
+    for (int window = 1; window <= 12; ++window) {
+        Corvel::setMailSearchWindow(window);
+        for (int limit = 1; limit <= 8; ++limit) {
+            QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"match"_s, limit)), all.first(std::min(limit, 7)));
+        }
+        QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, u"atch u"_s, 5)),
+                 (QStringList{u"match undated b"_s, u"match undated a"_s}));
+    }
+}
+
+void TestCorvelMail::manyCandidatesInDateOrder()
+{
+    // The mails of a word, newest first, whether few (their dates looked up one by one) or
+    // many (found along the date index): dates out of storing order, equal dates, undated
+    // mails. The answer without a limit, sorted by SQLite, is the yardstick.
+    const Collection inbox = folder(u"Inbox"_s);
+    Item::List items;
+    for (int i = 0; i < 400; ++i) {
+        const int day = (i * 37) % 29;
+        const QByteArray date =
+            day ? QDate(2024, 2, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
+        QByteArray body = "filler\r\n";
+        if (i % 2 == 0) {
+            body += "needle\r\n";
+        }
+        if (i % 50 == 7) {
+            body += "rarity\r\n";
+        }
+        Item item(MailType);
+        item.setPayloadData(mailBytes("Mail " + QByteArray::number(i), "Ann <ann@example.org>", date, body));
+        items << item;
+    }
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(items, inbox)).error, 0);
+
+    for (const QString &text : {u"needle"_s, u"rarity"_s}) {
+        const QStringList all = subjects(anyOf({EmailSearchTerm::Body}, text));
+        QCOMPARE(all.size(), text == u"needle"_s ? 200 : 8);
+        for (int limit : {1, 5, 20, 150, 250}) {
+            QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, text, limit)),
+                     all.first(std::min<qsizetype>(limit, all.size())));
+        }
+    }
 }
 
 void TestCorvelMail::indexStaysConsistent()

@@ -122,10 +122,15 @@ void SearchMailToolJob::doStart()
         QList<MailBlock> blocks;
         const Corvel::Item::List items = search->items();
         blocks.reserve(items.size());
+        // Kept until the answer is out: freeing a parsed message's objects costs about as
+        // much as a fifth of parsing it, which the client need not wait for.
+        QList<Mime::Message> messages;
+        messages.reserve(items.size());
         for (const Corvel::Item &item : items) {
             // An item whose payload is gone is skipped, never fatal.
             if (item.hasPayload<Mime::Message>()) {
-                blocks.append(mailBlock(item, item.payload<Mime::Message>()));
+                messages.append(item.payload<Mime::Message>());
+                blocks.append(mailBlock(item, messages.constLast()));
             }
         }
         // Latest first; a null date sorts before every valid one, so undated mails come
