@@ -1,6 +1,6 @@
 #include "smtpsendjob.h"
 
-#include "transportpasswordjob.h"
+#include <transport/transportpasswordjob.h>
 
 #include <curl/curl.h>
 
