@@ -1,6 +1,8 @@
 #include "corvelmcpprotocolconfig.h"
 #include "corvelmcpprotocolmanager.h"
 
+#include <corvel/corvelstore.h>
+
 #include <desktop/desktopaboutdata.h>
 #include <desktop/desktopconfig.h>
 #include <desktop/desktopcrashhandler.h>
@@ -23,6 +25,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -146,6 +149,9 @@ int main(int argc, char **argv)
     // Folder resources follow their files while the server runs.
     FileResources::ResourceWatcher resourceWatcher;
     resourceWatcher.start();
+    // Opening the store checks the whole file through one connection's page cache, and the
+    // first scans fill more; give that back once the start is over, as after a burst of calls.
+    QTimer::singleShot(2000, &app, [] { Corvel::Store::releaseMemory(); });
     QDBusConnection::sessionBus().registerObject(u"/"_s, &manager, QDBusConnection::ExportScriptableSlots);
     return app.exec();
 }
