@@ -103,7 +103,11 @@ for name in mail calendar contacts roundtrip protocol peers; do
         sed -e 's/|/\\|/g' -e "s/^/| $name | /" -e 's/$/ |/'
 done
 # calendar_events beside khal list over the same events and 7-day periods.
-median_of() { sed -n "s/^$2.* median \([0-9.]*\) ms.*/\1/p" "$logs/$1.log" 2>/dev/null | head -1; }
+# Empty when that bench was skipped.
+median_of() {
+    [ -f "$logs/$1.log" ] || return 0
+    sed -n "s/^$2.* median \([0-9.]*\) ms.*/\1/p" "$logs/$1.log" | head -1
+}
 ours=$(median_of calendar 'calendar_events, 7-day periods')
 theirs=$(median_of peers 'khal list, 7-day periods')
 if [ -n "$ours" ] && [ -n "$theirs" ]; then
