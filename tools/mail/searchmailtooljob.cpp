@@ -39,17 +39,17 @@ QList<Field> termFields(SearchMailToolJob::MailSearchField field)
 }
 
 // The date as QDateTime::toLocalTime().toString(Qt::ISODate) writes it ("2025-03-04T09:15:00"),
-// for a small part of the cost: Qt's conversion and formatting take some microseconds a mail,
-// a good part of a search's own time. Within 32-bit time Qt reads the local time from the C
-// library's localtime_r as this does; outside it, Qt's own rules stay.
+// for a small part of the cost: Qt calls tzset() for every conversion, which without TZ in
+// the environment reads /etc/localtime's status again each time, and its conversion and
+// formatting take some microseconds more. Within 32-bit time Qt reads the local time from
+// the C library's localtime_r as this does; outside it, Qt's own rules stay. The caller
+// runs tzset() once beforehand, so that a changed zone is seen.
 QString localIsoDateTime(const QDateTime &date)
 {
     const qint64 seconds = date.toSecsSinceEpoch();
     if (seconds < 0 || seconds > std::numeric_limits<qint32>::max()) {
         return date.toLocalTime().toString(Qt::ISODate);
     }
-    // As Qt does before each conversion, so that a changed TZ is seen.
-    tzset();
     const time_t time = time_t(seconds);
     tm local = {};
     // A leap second (zones that count them) is left to Qt, which has no 60th second.
@@ -156,6 +156,7 @@ void SearchMailToolJob::doStart()
     job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
     job->fetchScope().setAncestorRetrieval(Corvel::ItemFetchScope::AncestorRetrieval::Parent);
     runJob(job, tr("Mail search failed: %1"), [this](Corvel::ItemSearchJob *search) {
+        tzset();
         QList<MailBlock> blocks;
         const Corvel::Item::List items = search->items();
         blocks.reserve(items.size());

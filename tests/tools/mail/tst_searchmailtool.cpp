@@ -369,6 +369,22 @@ private Q_SLOTS:
         QCOMPARE(lines.filter(u"  Date: "_s), QStringList{u"  Date: "_s + expected});
     }
 
+    // A zone changed while the server runs shows in the next search.
+    void zoneChangeSeen()
+    {
+        const auto dateLine = [] {
+            SearchMailTool tool;
+            const CallResult result = callTool(tool, QJsonObject{{u"query"_s, u"quarterly"_s}});
+            return result.text.split(u'\n').filter(u"  Date: "_s);
+        };
+        QCOMPARE(dateLine(), QStringList{u"  Date: 2025-03-04T09:15:00"_s});
+        qputenv("TZ", "America/New_York");
+        const QStringList inNewYork = dateLine();
+        qputenv("TZ", "Europe/Berlin");
+        QCOMPARE(inNewYork, QStringList{u"  Date: 2025-03-04T03:15:00"_s});
+        QCOMPARE(dateLine(), QStringList{u"  Date: 2025-03-04T09:15:00"_s});
+    }
+
     void definition()
     {
         const McpProtocolTool tool = SearchMailTool().definition();
