@@ -9,6 +9,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <ctime>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -35,6 +38,40 @@ QList<Field> termFields(SearchMailToolJob::MailSearchField field)
     return {Field::Subject, Field::HeaderFrom, Field::HeaderTo, Field::HeaderCC, Field::Body};
 }
 
+// The date as QDateTime::toLocalTime().toString(Qt::ISODate) writes it ("2025-03-04T09:15:00"),
+// for a small part of the cost: Qt calls tzset() for every conversion, which without TZ in
+// the environment reads /etc/localtime's status again each time, and its conversion and
+// formatting take some microseconds more. Within 32-bit time Qt reads the local time from
+// the C library's localtime_r as this does; outside it, Qt's own rules stay. The caller
+// runs tzset() once beforehand, so that a changed zone is seen.
+QString localIsoDateTime(const QDateTime &date)
+{
+    const qint64 seconds = date.toSecsSinceEpoch();
+    if (seconds < 0 || seconds > std::numeric_limits<qint32>::max()) {
+        return date.toLocalTime().toString(Qt::ISODate);
+    }
+    const time_t time = time_t(seconds);
+    tm local = {};
+    // A leap second (zones that count them) is left to Qt, which has no 60th second.
+    if (!localtime_r(&time, &local) || local.tm_sec > 59) {
+        return date.toLocalTime().toString(Qt::ISODate);
+    }
+    char16_t text[] = u"0000-00-00T00:00:00";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = at + digits - 1; i >= at; --i) {
+            text[i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+    };
+    put(0, local.tm_year + 1900, 4);
+    put(5, local.tm_mon + 1, 2);
+    put(8, local.tm_mday, 2);
+    put(11, local.tm_hour, 2);
+    put(14, local.tm_min, 2);
+    put(17, local.tm_sec, 2);
+    return QString::fromUtf16(text, std::size(text) - 1);
+}
+
 // A mail's block and the date it is sorted by (null without a readable Date header).
 struct MailBlock
 {
@@ -59,7 +96,7 @@ MailBlock mailBlock(const Corvel::Item &item, const Mime::Message &message)
     const QDateTime date = message.date();
     if (date.isValid()) {
         block.date = date;
-        lines.append(u"Date: "_s + date.toLocalTime().toString(Qt::ISODate));
+        lines.append(u"Date: "_s + localIsoDateTime(date));
     }
     const Corvel::Collection folder = item.parentCollection();
     if (!folder.displayName().isEmpty()) {
@@ -119,6 +156,7 @@ void SearchMailToolJob::doStart()
     job->fetchScope().fetchPayloadPart(Corvel::MessagePart::Envelope);
     job->fetchScope().setAncestorRetrieval(Corvel::ItemFetchScope::AncestorRetrieval::Parent);
     runJob(job, tr("Mail search failed: %1"), [this](Corvel::ItemSearchJob *search) {
+        tzset();
         QList<MailBlock> blocks;
         const Corvel::Item::List items = search->items();
         blocks.reserve(items.size());

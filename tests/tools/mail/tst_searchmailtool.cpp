@@ -331,6 +331,60 @@ private Q_SLOTS:
         QCOMPARE(listedIds(result.text), mLedgerByDate.first(count));
     }
 
+    // The Date line shows the mail's instant in the local zone (Europe/Berlin here) on
+    // either side of a change to summer time, and at and beyond the ends of 32-bit time.
+    void localDate_data()
+    {
+        QTest::addColumn<QByteArray>("dateHeader");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("summer time") << "Tue, 01 Jul 2025 12:00:00 +0000"_ba << u"2025-07-01T14:00:00"_s;
+        QTest::newRow("last second of winter time") << "Sun, 30 Mar 2025 00:59:59 +0000"_ba << u"2025-03-30T01:59:59"_s;
+        QTest::newRow("first second of summer time")
+            << "Sun, 30 Mar 2025 01:00:00 +0000"_ba << u"2025-03-30T03:00:00"_s;
+        QTest::newRow("other zone, back to winter time")
+            << "Sun, 26 Oct 2025 02:30:00 +0200"_ba << u"2025-10-26T02:30:00"_s;
+        QTest::newRow("the epoch") << "Thu, 01 Jan 1970 00:00:00 +0000"_ba << u"1970-01-01T01:00:00"_s;
+        QTest::newRow("before the epoch") << "Mon, 30 Jun 1969 12:00:00 +0000"_ba << u"1969-06-30T13:00:00"_s;
+        QTest::newRow("last second of 32-bit time") << "Tue, 19 Jan 2038 03:14:07 +0000"_ba << u"2038-01-19T04:14:07"_s;
+        QTest::newRow("beyond 32-bit time") << "Sun, 01 Jul 2040 12:00:00 +0000"_ba << u"2040-07-01T14:00:00"_s;
+        QTest::newRow("single digits padded") << "Fri, 02 Feb 2001 03:04:05 +0000"_ba << u"2001-02-02T04:04:05"_s;
+    }
+
+    void localDate()
+    {
+        QFETCH(QByteArray, dateHeader);
+        QFETCH(QString, expected);
+        // A word of its own per row, so that each search finds the one mail.
+        const QByteArray word = "zonerow" + QByteArray(QTest::currentDataTag()).toHex();
+        const Corvel::Item item = storeMail(
+            mail("From: ann@example.org\r\nSubject: " + word + "\r\nDate: " + dateHeader + "\r\n", "x"), mInbox);
+        QVERIFY(item.isValid());
+        SearchMailTool tool;
+        const CallResult result = callTool(tool, QJsonObject{{u"query"_s, QString::fromLatin1(word)}});
+        QVERIFY(result.finished);
+        QVERIFY2(!result.isError, qPrintable(result.text));
+        QCOMPARE(listedIds(result.text), QList<Corvel::Item::Id>{item.id()});
+        const QStringList lines = result.text.split(u'\n');
+        QCOMPARE(lines.filter(u"  Date: "_s), QStringList{u"  Date: "_s + expected});
+    }
+
+    // A zone changed while the server runs shows in the next search.
+    void zoneChangeSeen()
+    {
+        const auto dateLine = [] {
+            SearchMailTool tool;
+            const CallResult result = callTool(tool, QJsonObject{{u"query"_s, u"quarterly"_s}});
+            return result.text.split(u'\n').filter(u"  Date: "_s);
+        };
+        QCOMPARE(dateLine(), QStringList{u"  Date: 2025-03-04T09:15:00"_s});
+        qputenv("TZ", "America/New_York");
+        const QStringList inNewYork = dateLine();
+        qputenv("TZ", "Europe/Berlin");
+        QCOMPARE(inNewYork, QStringList{u"  Date: 2025-03-04T03:15:00"_s});
+        QCOMPARE(dateLine(), QStringList{u"  Date: 2025-03-04T09:15:00"_s});
+    }
+
     void definition()
     {
         const McpProtocolTool tool = SearchMailTool().definition();
