@@ -58,6 +58,23 @@ void appendNumber(QByteArray &bytes, quint64 value)
     }
     bytes.append(char(value));
 }
+// Calls `visit(word, hash)` for each entry of what listedWords() made: the word's hash, its
+// length in one byte, the word. An entry cut short ends the walk.
+template<typename Visit> void forEachListedWord(const QByteArray &listed, Visit visit)
+{
+    const char *const end = listed.constEnd();
+    for (const char *at = listed.constData(); end - at > qsizetype(sizeof(quint32));) {
+        quint32 hash;
+        std::memcpy(&hash, at, sizeof hash);
+        const auto length = qsizetype(quint8(at[sizeof hash]));
+        at += sizeof hash + 1;
+        if (end - at < length) {
+            break;
+        }
+        visit(QByteArrayView(at, length), hash);
+        at += length;
+    }
+}
 } // namespace
 
 QByteArrayView MailWordList::wordAt(qsizetype index) const
@@ -331,17 +348,7 @@ MailWordNumbers::~MailWordNumbers() = default;
 void MailWordNumbers::numbersOf(const QByteArray &listed, std::vector<quint32> &numbers)
 {
     numbers.clear();
-    const char *const end = listed.constEnd();
-    for (const char *at = listed.constData(); end - at > qsizetype(sizeof(quint32));) {
-        quint32 hash;
-        std::memcpy(&hash, at, sizeof hash);
-        const auto length = qsizetype(quint8(at[sizeof hash]));
-        at += sizeof hash + 1;
-        if (end - at < length) {
-            break;
-        }
-        const QByteArrayView word(at, length);
-        at += length;
+    forEachListedWord(listed, [&](QByteArrayView word, quint32 hash) {
         // The shard by the top bits of the hash, the slot by the low ones.
         const quint32 shardIndex = hash >> (32 - ShardBits);
         Shard &shard = mShards[shardIndex];
@@ -373,7 +380,7 @@ void MailWordNumbers::numbersOf(const QByteArray &listed, std::vector<quint32> &
         } else {
             numbers.push_back(((shard.slots[slot] - 1) << ShardBits) | shardIndex);
         }
-    }
+    });
 }
 
 QByteArray MailWordNumbers::wordOf(quint32 number, quint32 &hash) const
@@ -427,19 +434,8 @@ quint32 MailWordItems::indexOf(QByteArrayView word, quint32 hash)
 
 void MailWordItems::add(Item::Id item, const QByteArray &words)
 {
-    const char *const end = words.constEnd();
-    for (const char *at = words.constData(); end - at > qsizetype(sizeof(quint32));) {
-        quint32 hash;
-        std::memcpy(&hash, at, sizeof hash);
-        const auto length = qsizetype(quint8(at[sizeof hash]));
-        at += sizeof hash + 1;
-        if (end - at < length) {
-            break;
-        }
-        const QByteArrayView word(at, length);
-        at += length;
-        mPairs.emplace_back(indexOf(word, hash), item);
-    }
+    forEachListedWord(words,
+                      [&](QByteArrayView word, quint32 hash) { mPairs.emplace_back(indexOf(word, hash), item); });
 }
 
 void MailWordItems::add(Item::Id item, const std::shared_ptr<const MailWordNumbers> &numbers,
