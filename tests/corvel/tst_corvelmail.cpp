@@ -65,6 +65,21 @@ QByteArray mailBytes(const QByteArray &subject, const QByteArray &from, const QB
     return raw + extraHeaders + "MIME-Version: 1.0\r\n\r\n" + body;
 }
 
+// Mails from Ann with the given subjects, each dated at 10:00 UTC on that day of March 2024,
+// or undated for day 0.
+Item::List mailsOfMarch(const QList<std::pair<int, QByteArray>> &mails)
+{
+    Item::List items;
+    for (const auto &[day, subject] : mails) {
+        Item item(MailType);
+        const QByteArray date =
+            day ? QDate(2024, 3, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
+        item.setPayloadData(mailBytes(subject, "Ann <ann@example.org>", date, "text\r\n"));
+        items << item;
+    }
+    return items;
+}
+
 Item storeMail(const QByteArray &raw, const Collection &collection)
 {
     Item item(MailType);
@@ -562,20 +577,12 @@ void TestCorvelMail::walkBeyondTheNewest()
     Corvel::setMailSearchWindow(3);
     const auto restore = qScopeGuard([] { Corvel::setMailSearchWindow(0); });
     const Collection inbox = folder(u"Inbox"_s);
-    Item::List items;
     // Newest first: 10, then three mails of day 9 at one time (the window ends between two of
     // them, and on a match), 8, 4, 2, 1, undated.
     const QList<std::pair<int, QByteArray>> mails = {{4, "match four"},  {9, "match nine c"}, {1, "match one"},
                                                      {10, "other ten"},  {9, "match nine a"}, {2, "match two"},
                                                      {8, "other eight"}, {9, "match nine b"}, {0, "match undated"}};
-    for (const auto &[day, subject] : mails) {
-        Item item(MailType);
-        const QByteArray date =
-            day ? QDate(2024, 3, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
-        item.setPayloadData(mailBytes(subject, "Ann <ann@example.org>", date, "text\r\n"));
-        items << item;
-    }
-    QCOMPARE(runJob(new Corvel::ItemCreateJob(items, inbox)).error, 0);
+    QCOMPARE(runJob(new Corvel::ItemCreateJob(mailsOfMarch(mails), inbox)).error, 0);
 
     // Equal dates: the later stored first.
     const QStringList all = {u"match nine b"_s, u"match nine a"_s, u"match nine c"_s, u"match four"_s,
@@ -594,17 +601,10 @@ void TestCorvelMail::windowEndsAnywhere()
     // first, then in the rest through the index: wherever the window ends (between equal
     // dates, on an undated mail, beyond the last), the answer is that of one walk over all.
     const Collection inbox = folder(u"Inbox"_s);
-    Item::List items;
     const QList<std::pair<int, QByteArray>> mails = {
         {4, "match four"},    {9, "match nine c"}, {0, "match undated a"}, {10, "other ten"}, {9, "match nine a"},
         {0, "other undated"}, {8, "other eight"},  {9, "match nine b"},    {1, "match one"},  {0, "match undated b"}};
-    for (const auto &[day, subject] : mails) {
-        Item item(MailType);
-        const QByteArray date =
-            day ? QDate(2024, 3, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
-        item.setPayloadData(mailBytes(subject, "Ann <ann@example.org>", date, "text\r\n"));
-        items << item;
-    }
+    Item::List items = mailsOfMarch(mails);
     // Many words that hold "match", in the body of a mail whose subject does not.
     QByteArray words;
     for (int i = 0; i < 40; ++i) {
