@@ -117,6 +117,10 @@ void Job::runInStore(Work work, std::function<void()> onSuccess)
             const StoreSession::Work held(session);
             session.setCancelCheck([handback] { return handback->canceled.load(); });
             if (session.ensureOpen(outcome)) {
+                // The work's statements share one read transaction, which a write ends when
+                // it begins: each statement on its own would take and give back the file's
+                // read lock.
+                const ReadSnapshot snapshot(session);
                 outcome = work(session);
             }
             if (session.inTransaction()) {

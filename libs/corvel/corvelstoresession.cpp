@@ -186,6 +186,7 @@ void StoreSession::close()
     mPath.clear();
     mBusyTimeoutMs = -1;
     mInTransaction = false;
+    mInRead = false;
     mIntegrityKnown = false;
     mDamaged = false;
     mDamage.clear();
@@ -596,6 +597,8 @@ bool StoreSession::beginWrite(StoreOutcome &out)
         out = damagedOutcome();
         return false;
     }
+    // What was read before is not part of the write: its snapshot ends here.
+    endRead();
     if (!run(u"BEGIN IMMEDIATE"_s, out)) {
         return false;
     }
@@ -618,6 +621,46 @@ void StoreSession::rollback()
     StoreOutcome ignored;
     run(u"ROLLBACK"_s, ignored);
     mInTransaction = false;
+}
+
+bool StoreSession::beginRead(StoreOutcome &out)
+{
+    if (mInTransaction || mInRead) {
+        return false;
+    }
+    if (!run(u"BEGIN"_s, out)) {
+        return false;
+    }
+    mInRead = true;
+    return true;
+}
+
+void StoreSession::endRead()
+{
+    if (!mInRead) {
+        return;
+    }
+    mInRead = false;
+    // A read transaction has nothing to keep: should COMMIT fail, ROLLBACK ends it all the same.
+    StoreOutcome ignored;
+    if (!run(u"COMMIT"_s, ignored)) {
+        run(u"ROLLBACK"_s, ignored);
+    }
+}
+
+ReadSnapshot::ReadSnapshot(StoreSession &session)
+    : mSession(session)
+{
+    // Without the transaction the work still runs, each statement in its own.
+    StoreOutcome ignored;
+    mBegun = mSession.beginRead(ignored);
+}
+
+ReadSnapshot::~ReadSnapshot()
+{
+    if (mBegun) {
+        mSession.endRead();
+    }
 }
 
 StoreOutcome StoreSession::failureFor(const QSqlError &error) const

@@ -111,6 +111,13 @@ public:
     bool commit(StoreOutcome &out);
     void rollback();
     bool inTransaction() const { return mInTransaction; }
+    // A read transaction (deferred BEGIN) around work of many small statements: without one,
+    // each statement that finishes while no other is active ends its own read transaction,
+    // and the next one takes the file's read lock again. It also gives the reads one version
+    // of the file. Does nothing inside a transaction already open; ended by endRead() or by
+    // beginWrite(), so that a write never starts from an old snapshot.
+    bool beginRead(StoreOutcome &out);
+    void endRead();
 
     // Whether SQLite's quick check found the file damaged; such a store is read, never
     // written (every write fails with damagedOutcome()).
@@ -162,6 +169,7 @@ private:
     QString mPath;
     int mBusyTimeoutMs = -1;
     bool mInTransaction = false;
+    bool mInRead = false;
     bool mIntegrityKnown = false;
     bool mDamaged = false;
     QString mDamage;
@@ -171,6 +179,21 @@ private:
 // What tells one store file from another on the same path, or from one made later in the
 // place of a deleted one: empty when the file cannot be looked at.
 QString storeFileIdentity(const QString &path);
+
+// Holds a read transaction of the session for its lifetime (see StoreSession::beginRead()).
+// Declared before the statements of the work, so that it ends after them.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(StoreSession &session);
+    ~ReadSnapshot();
+    ReadSnapshot(const ReadSnapshot &) = delete;
+    ReadSnapshot &operator=(const ReadSnapshot &) = delete;
+
+private:
+    StoreSession &mSession;
+    bool mBegun = false;
+};
 
 // Runs fn inside a write transaction: commits when it succeeds, rolls back when it fails
 // or when the job was killed before the commit (a killed write leaves nothing behind when
