@@ -515,12 +515,13 @@ constexpr int DefaultNewestWindow = 12000;
 // and a mail that holds a word of each part need not hold the text, so that at worst every
 // candidate's text is read.
 constexpr size_t MostDrivingCandidates = 12000;
-// Up to how many candidates are ordered by looking up the date of each (a read of the file
-// each); more are found along the date index, which reaches the newest of them the sooner
-// the more there are, as long as most of them match. Candidates of a text of several parts
-// mostly do not (each holds a word of every part, seldom the text), so that the walk would
-// pass them all, which costs as much as the look-ups of thousands.
-constexpr size_t MostLookedUpCandidates = 128;
+// Up to how many candidates are ordered by looking up the date of each (about a microsecond
+// each in the small index of dates by id); more are found along the date index, which
+// reaches the newest of them the sooner the more there are (about a tenth of a microsecond
+// for each mail it passes), as long as most of them match. Candidates of a text of several
+// parts mostly do not (each holds a word of every part, seldom the text), so that the walk
+// would pass them all, which costs as much as the look-ups of thousands.
+constexpr size_t MostLookedUpCandidates = 512;
 constexpr size_t MostLookedUpCandidatesOfParts = 2000;
 std::atomic<int> sNewestWindow = DefaultNewestWindow;
 
@@ -594,7 +595,8 @@ bool checkNewestFirst(StoreSession &session, const std::vector<qint64> &candidat
         dated.reserve(candidates.size());
         for (const qint64 id : candidates) {
             SqliteStatement query(session);
-            if (!query.prepare(u"SELECT date FROM mail_envelopes WHERE item_id = ?"_s, out)) {
+            if (!query.prepare(
+                    u"SELECT date FROM mail_envelopes INDEXED BY mail_envelopes_item_date WHERE item_id = ?"_s, out)) {
                 return false;
             }
             query.addBindValue(id);

@@ -677,6 +677,14 @@ bool toVersion7(StoreSession &session, StoreOutcome &out)
     }
     return true;
 }
+
+// Version 8: each mail's date by its id in a small index of its own. Putting a few hundred
+// candidates of a search in date order looks up each date; the table's rows are large, so
+// those look-ups read a page of the file each, where this index stays in the cache.
+bool toVersion8(StoreSession &session, StoreOutcome &out)
+{
+    return session.run(u"CREATE INDEX IF NOT EXISTS mail_envelopes_item_date ON mail_envelopes(item_id, date)"_s, out);
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
@@ -684,7 +692,7 @@ bool upgrade(StoreSession &session, int from, StoreOutcome &out)
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
     static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4,
-                                 &toVersion5, &toVersion6, &toVersion7};
+                                 &toVersion5, &toVersion6, &toVersion7, &toVersion8};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -636,7 +636,7 @@ void TestCorvelMail::manyCandidatesInDateOrder()
     // mails. The answer without a limit, sorted by SQLite, is the yardstick.
     const Collection inbox = folder(u"Inbox"_s);
     Item::List items;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const int day = (i * 37) % 29;
         const QByteArray date =
             day ? QDate(2024, 2, day).toString(u"ddd, dd MMM yyyy"_s).toLatin1() + " 10:00:00 +0000" : QByteArray();
@@ -655,7 +655,7 @@ void TestCorvelMail::manyCandidatesInDateOrder()
 
     for (const QString &text : {u"needle"_s, u"rarity"_s}) {
         const QStringList all = subjects(anyOf({EmailSearchTerm::Body}, text));
-        QCOMPARE(all.size(), text == u"needle"_s ? 200 : 8);
+        QCOMPARE(all.size(), text == u"needle"_s ? 600 : 24);
         for (int limit : {1, 5, 20, 150, 250}) {
             QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, text, limit)),
                      all.first(std::min<qsizetype>(limit, all.size())));
@@ -801,6 +801,7 @@ void TestCorvelMail::firstLayoutIsUpgraded()
                      u"ALTER TABLE items DROP COLUMN uid"_s,
                      u"DROP TABLE mail_words"_s,
                      u"DROP TABLE mail_word_items"_s,
+                     u"DROP INDEX mail_envelopes_item_date"_s,
                      u"PRAGMA user_version = 1"_s,
                  }),
                  QString());
@@ -809,6 +810,8 @@ void TestCorvelMail::firstLayoutIsUpgraded()
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Message}, u"qu"_s)), before);
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
+    // A limited search puts its few candidates in date order through the index of dates by id.
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s, 5)), QStringList{u"Agenda"_s});
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
@@ -851,6 +854,8 @@ void TestCorvelMail::simplyFoldedTextIsRefolded()
         QCOMPARE(subjects(anyOf({EmailSearchTerm::Subject}, text)), QStringList{u"Grüße aus Köln"_s});
     }
     QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s)), QStringList{u"Agenda"_s});
+    // A limited search puts its few candidates in date order through the index of dates by id.
+    QCOMPARE(subjects(anyOf({EmailSearchTerm::Body}, u"tomorrow"_s, 5)), QStringList{u"Agenda"_s});
     Corvel::Store::waitForIdle();
     RawStore upgraded(old);
     QCOMPARE(upgraded.value(u"PRAGMA user_version"_s).toInt(), Corvel::Store::schemaVersion());
