@@ -3,6 +3,7 @@
 #include "corveljob.h"
 #include "corvelschema_p.h"
 #include "corvelsqlitesearch_p.h"
+#include "corvelsqlitestatement_p.h"
 #include "corvelstoreengine_p.h"
 
 #include <QAtomicInteger>
@@ -628,7 +629,10 @@ bool StoreSession::beginRead(StoreOutcome &out)
     if (mInTransaction || mInRead) {
         return false;
     }
-    if (!run(u"BEGIN"_s, out)) {
+    // On SQLite's own interface with a kept statement: through Qt's driver, beginning and
+    // ending the transaction cost more than the look-ups it spares for a small job.
+    SqliteStatement begin(*this);
+    if (!begin.prepare(u"BEGIN"_s, out) || !begin.run(out)) {
         return false;
     }
     mInRead = true;
@@ -643,7 +647,8 @@ void StoreSession::endRead()
     mInRead = false;
     // A read transaction has nothing to keep: should COMMIT fail, ROLLBACK ends it all the same.
     StoreOutcome ignored;
-    if (!run(u"COMMIT"_s, ignored)) {
+    SqliteStatement commit(*this);
+    if (!commit.prepare(u"COMMIT"_s, ignored) || !commit.run(ignored)) {
         run(u"ROLLBACK"_s, ignored);
     }
 }
