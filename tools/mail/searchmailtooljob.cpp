@@ -3,6 +3,7 @@
 #include <corvel/corvelitemsearchjob.h>
 #include <corvel/corvelsearchterm.h>
 
+#include <mime/mimeheaderblock.h>
 #include <mime/mimemessage.h>
 
 #include <QDateTime>
@@ -79,7 +80,7 @@ struct MailBlock
     QString text;
 };
 
-MailBlock mailBlock(const Corvel::Item &item, const Mime::Message &message)
+MailBlock mailBlock(const Corvel::Item &item, const Mime::HeaderBlock &message)
 {
     MailBlock block;
     QStringList lines;
@@ -160,15 +161,17 @@ void SearchMailToolJob::doStart()
         QList<MailBlock> blocks;
         const Corvel::Item::List items = search->items();
         blocks.reserve(items.size());
-        // Kept until the answer is out: freeing a parsed message's objects costs about as
-        // much as a fifth of parsing it, which the client need not wait for.
-        QList<Mime::Message> messages;
-        messages.reserve(items.size());
+        // A block shows a few header fields, so only the header block is read, not a whole
+        // message. The parsed headers are kept until the answer is out: freeing them costs
+        // about half as much as reading them, which the client need not wait for.
+        Mime::HeaderBlockReader reader;
+        QList<Mime::HeaderBlock> headers;
+        headers.reserve(items.size());
         for (const Corvel::Item &item : items) {
             // An item whose payload is gone is skipped, never fatal.
             if (item.hasPayload<Mime::Message>()) {
-                messages.append(item.payload<Mime::Message>());
-                blocks.append(mailBlock(item, messages.constLast()));
+                headers.append(reader.read(item.payloadData()));
+                blocks.append(mailBlock(item, headers.constLast()));
             }
         }
         // Latest first; a null date sorts before every valid one, so undated mails come
