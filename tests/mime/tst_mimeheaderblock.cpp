@@ -65,6 +65,10 @@ private Q_SLOTS:
         QTest::newRow("raw 8-bit, multipart with a charset")
             << QByteArray("Subject: \xe4rger\nContent-Type: multipart/mixed; boundary=zz; charset=iso-8859-15\n\n"
                           "--zz\n\nx\n--zz--\n");
+        QTest::newRow("forwarded message as the whole body")
+            << QByteArray("Subject: fwd\nContent-Type: message/rfc822\n\nSubject: inner\nFrom: in@x\n\nb\n");
+        QTest::newRow("multipart without a boundary")
+            << QByteArray("Subject: \xe4\nContent-Type: multipart/mixed; charset=iso-8859-2\n\n--x\n\nb\n");
         QTest::newRow("several of one name")
             << QByteArray("Subject: first\nSubject: second\nFrom: a@b\nFrom: c@d\nDate: 1 Jan 2020 00:00 +0100\n"
                           "Date: 2 Jan 2021 00:00 +0100\n\n");
