@@ -1,11 +1,13 @@
 // Throughput of the MIME model on generated mails of a few hundred words: full parse,
-// envelope-only parse (the import path), searchable-text extraction and mbox splitting.
+// envelope-only parse (the import path), the fields a mail listing reads of a header block,
+// searchable-text extraction and mbox splitting.
 //
 //   mimebench [mails=5000] [rounds=3]
 //
 // Prints the best round of each figure, in mails per second and MB per second.
 
 #include <mime/mimeenvelope.h>
+#include <mime/mimeheaderblock.h>
 #include <mime/mimelibrary.h>
 #include <mime/mimemboxreader.h>
 #include <mime/mimemessage.h>
@@ -170,6 +172,26 @@ int main(int argc, char **argv)
     report("searchable text (parse)", bestOf(rounds, [&] {
                for (const QByteArray &raw : mails) {
                    sSink += Mime::searchableText(raw).size();
+               }
+           }));
+    // What a mail search reads of each listed mail: its header block, as the store hands it over.
+    QList<QByteArray> headerBlocks;
+    for (const QByteArray &raw : mails) {
+        headerBlocks.append(raw.left(raw.indexOf("\n\n") + 2));
+    }
+    const auto listedFields = [](const auto &headers) {
+        return headers.subject().size() + headers.header("From").size() + headers.header("To").size() +
+            headers.header("Cc").size() + headers.date().isValid();
+    };
+    report("listing fields (message)", bestOf(rounds, [&] {
+               for (const QByteArray &block : std::as_const(headerBlocks)) {
+                   sSink += listedFields(Mime::Message::fromBytes(block));
+               }
+           }));
+    report("listing fields (headers)", bestOf(rounds, [&] {
+               Mime::HeaderBlockReader reader;
+               for (const QByteArray &block : std::as_const(headerBlocks)) {
+                   sSink += listedFields(reader.read(block));
                }
            }));
     QList<Mime::Message> parsed;

@@ -111,9 +111,8 @@ const char *undeclared8BitHeader(GMimeObject *object, const char *name)
 
 // Mailers that write raw 8-bit headers write them in the charset of the body: a better guess
 // for such text than windows-1252, when the message names one.
-GMimeParserOptions *optionsForBodyCharset(GMimeMessage *message)
+GMimeParserOptions *optionsForBodyCharset(GMimeObject *body)
 {
-    GMimeObject *body = g_mime_message_get_mime_part(message);
     const char *charset = body ? g_mime_object_get_content_type_parameter(body, "charset") : nullptr;
     if (!charset || isUtf8OrAscii(g_mime_charset_canon_name(charset))) {
         return nullptr;
@@ -122,6 +121,11 @@ GMimeParserOptions *optionsForBodyCharset(GMimeMessage *message)
     const char *fallback[] = {charset, "windows-1252", nullptr};
     g_mime_parser_options_set_fallback_charsets(options, fallback);
     return options;
+}
+
+GMimeParserOptions *optionsForBodyCharset(GMimeMessage *message)
+{
+    return optionsForBodyCharset(g_mime_message_get_mime_part(message));
 }
 } // namespace
 
@@ -366,15 +370,20 @@ QList<Mailbox> addressHeader(GMimeMessage *message, GMimeAddressType type)
 
 QString subject(GMimeMessage *message)
 {
-    if (const char *raw = undeclared8BitHeader(GMIME_OBJECT(message), "Subject")) {
-        if (GMimeParserOptions *options = optionsForBodyCharset(message)) {
+    return subject(GMIME_OBJECT(message), g_mime_message_get_mime_part(message), g_mime_message_get_subject(message));
+}
+
+QString subject(GMimeObject *headers, GMimeObject *body, const char *decoded)
+{
+    if (const char *raw = undeclared8BitHeader(headers, "Subject")) {
+        if (GMimeParserOptions *options = optionsForBodyCharset(body)) {
             const GCharPtr unfolded(g_mime_utils_header_unfold(raw));
             const GCharPtr text(g_mime_utils_header_decode_text(options, unfolded.get()));
             g_mime_parser_options_free(options);
             return fromUtf8(text.get()).simplified();
         }
     }
-    return fromUtf8(g_mime_message_get_subject(message)).simplified();
+    return fromUtf8(decoded).simplified();
 }
 
 QList<QByteArray> messageIds(const char *headerText)

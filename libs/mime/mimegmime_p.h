@@ -74,6 +74,9 @@ QList<Mailbox> mailboxes(InternetAddressList *list, const char *headerText);
 QList<Mailbox> addressHeader(GMimeMessage *message, GMimeAddressType type);
 // The decoded Subject, raw 8-bit text read as addressHeader() does.
 QString subject(GMimeMessage *message);
+// The same for headers that are no message object: decoded is the Subject as GMime decoded
+// it, body the object whose Content-Type names the charset of the body.
+QString subject(GMimeObject *headers, GMimeObject *body, const char *decoded);
 
 QList<QByteArray> messageIds(const char *headerText);
 Envelope envelope(GMimeMessage *message);
