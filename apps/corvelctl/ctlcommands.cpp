@@ -634,7 +634,7 @@ int importCommand(const QStringList &arguments)
         const ImportResult result = chosen.at(i)->import(paths.at(i), *collection);
         for (const ImportProblem &problem : result.problems) {
             if (problem.line > 0) {
-                printError(u"%1:%2: %3"_s.arg(problem.path).arg(problem.line).arg(problem.message));
+                printError(u"%1:%2: %3"_s.arg(problem.path, QString::number(problem.line), problem.message));
             } else {
                 printError(u"%1: %2"_s.arg(problem.path, problem.message));
             }

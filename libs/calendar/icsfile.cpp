@@ -503,9 +503,9 @@ private:
             group.overrideIds.insert(id);
             group.overrides.append(component);
         } else if (group.master) {
-            problem(
-                IcsProblem::Severity::Error, line,
-                u"Second %1 with UID %2 skipped (the first begins at line %3)"_s.arg(kind, uid).arg(group.masterLine));
+            problem(IcsProblem::Severity::Error, line,
+                    u"Second %1 with UID %2 skipped (the first begins at line %3)"_s.arg(
+                        kind, uid, QString::number(group.masterLine)));
             icalcomponent_free(component);
             return;
         } else {

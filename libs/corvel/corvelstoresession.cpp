@@ -425,9 +425,8 @@ bool StoreSession::acceptFile(const FileState &state, StoreOutcome &out) const
         out = StoreOutcome::failure(
             Job::StoreUnavailableError,
             u"The store database %1 has schema version %2, newer than this program understands (%3); it was left "
-            "untouched. Use a newer version of the program."_s.arg(displayPath())
-                .arg(state.version)
-                .arg(Schema::Version));
+            "untouched. Use a newer version of the program."_s.arg(displayPath(), QString::number(state.version),
+                                                                   QString::number(Schema::Version)));
         return false;
     }
     return true;

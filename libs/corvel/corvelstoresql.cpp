@@ -155,7 +155,7 @@ bool validFlags(const Item::Flags &flags, QString &bad)
 
 QString describe(const Collection &collection)
 {
-    return u"\"%1\" (%2)"_s.arg(collection.displayName()).arg(collection.id());
+    return u"\"%1\" (%2)"_s.arg(collection.displayName(), QString::number(collection.id()));
 }
 
 StoreOutcome collectionNotFound(Collection::Id id)

@@ -72,8 +72,7 @@ void readFile(const ResourceKind &kind, Pending &pending)
     }
     if (pending.state.size > kind.maximumFileSize()) {
         pending.result.problem = QCoreApplication::translate("FileResources", "%1: larger than %2 MiB, not read")
-                                     .arg(name)
-                                     .arg(kind.maximumFileSize() / (1024 * 1024));
+                                     .arg(name, QString::number(kind.maximumFileSize() / (1024 * 1024)));
         return;
     }
     QFile file(pending.folder + u'/' + name);

@@ -63,7 +63,7 @@ ReadResult read(const QString &path)
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         result.status = ReadStatus::Unreadable;
         result.errorText = parseError.error != QJsonParseError::NoError
-            ? u"%1: offset %2: %3"_s.arg(path).arg(parseError.offset).arg(parseError.errorString())
+            ? u"%1: offset %2: %3"_s.arg(path, QString::number(parseError.offset), parseError.errorString())
             : u"%1: not an identity file"_s.arg(path);
         return result;
     }

@@ -42,7 +42,7 @@ QString uniqueName(const QString &name, const QSet<QString> &taken)
         return name;
     }
     for (int number = 2;; ++number) {
-        const QString candidate = u"%1 (%2)"_s.arg(name).arg(number);
+        const QString candidate = u"%1 (%2)"_s.arg(name, QString::number(number));
         if (!taken.contains(candidate)) {
             return candidate;
         }

@@ -172,7 +172,7 @@ void makeNameUnique(const Transport::List &transports, Transport &transport)
     const QString base = transport.name();
     QString name = base;
     for (int n = 2; nameTaken(transports, name, transport.id()); ++n) {
-        name = u"%1 (%2)"_s.arg(base).arg(n);
+        name = u"%1 (%2)"_s.arg(base, QString::number(n));
     }
     transport.setName(name);
 }

@@ -154,5 +154,5 @@ void CreateIdentityTool::execute(McpProtocolServerToolCall *call)
     if (!stored.isNull()) {
         name = stored.identityName();
     }
-    call->finishWithText(tr("Identity \"%1\" created (uoid %2)").arg(name).arg(uoid), false);
+    call->finishWithText(tr("Identity \"%1\" created (uoid %2)").arg(name, QString::number(uoid)), false);
 }

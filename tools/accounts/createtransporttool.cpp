@@ -166,5 +166,5 @@ QString CreateTransportTool::addTransport(Transport transport, bool makeDefault,
     if (*failed) {
         return tr("Creating the mail transport failed: %1").arg(manager->errorString());
     }
-    return tr("Transport \"%1\" created (id %2)").arg(transport.name()).arg(transport.id());
+    return tr("Transport \"%1\" created (id %2)").arg(transport.name(), QString::number(transport.id()));
 }

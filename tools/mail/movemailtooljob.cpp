@@ -143,7 +143,7 @@ void MoveMailToolJob::resolve(const Corvel::Collection::List &folders)
     }
     QStringList lines;
     for (const Candidate &candidate : matches) {
-        lines.append(u"%1 (folder_id: %2)"_s.arg(candidate.path).arg(candidate.folder.id()));
+        lines.append(u"%1 (folder_id: %2)"_s.arg(candidate.path, QString::number(candidate.folder.id())));
     }
     finish(tr("Several mail folders match \"%1\", use the full path or folder_id:\n%2")
                .arg(mFolderText, lines.join(u'\n')),

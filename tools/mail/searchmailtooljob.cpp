@@ -101,7 +101,7 @@ MailBlock mailBlock(const Corvel::Item &item, const Mime::HeaderBlock &headers)
     }
     const Corvel::Collection folder = item.parentCollection();
     if (!folder.displayName().isEmpty()) {
-        lines.append(u"Folder: %1 (folder_id: %2)"_s.arg(folder.displayName()).arg(folder.id()));
+        lines.append(u"Folder: %1 (folder_id: %2)"_s.arg(folder.displayName(), QString::number(folder.id())));
     }
     lines.append(u"Id: "_s + QString::number(item.id()));
     block.text = lines.join(u"\n  "_s);

@@ -107,8 +107,12 @@ private Q_SLOTS:
         QVERIFY(mArchive.isValid());
         const Corvel::Collection nameless = createMailFolder(u"Nameless"_s, localFolders);
         QVERIFY(nameless.isValid());
+        // A name that looks like a placeholder of a formatted text stays as it is.
+        const Corvel::Collection percent = createMailFolder(u"Sale 100%1 off"_s, localFolders);
+        QVERIFY(percent.isValid());
         mIds.insert(u"inbox"_s, mInbox.id());
         mIds.insert(u"archive"_s, mArchive.id());
+        mIds.insert(u"percent"_s, percent.id());
 
         store(u"report"_s,
               mail("From: Ann Example <ann@example.org>\r\nTo: Bob Example <bob@example.org>\r\n"
@@ -133,6 +137,10 @@ private Q_SLOTS:
               mail("From: ann@example.org\r\nSubject: Memo of the day\r\nDate: Thu, 06 Mar 2025 18:30:00 +0100\r\n",
                    "a dated one"),
               mInbox);
+        store(u"percentmail"_s,
+              mail("From: ann@example.org\r\nSubject: Percent folder\r\nDate: Mon, 03 Mar 2025 08:00:00 +0100\r\n",
+                   "percentage"),
+              percent);
         store(u"baddate"_s, mail("From: spam@example.com\r\nSubject: Baddate offer\r\nDate:  <HR>\r\n", "buy"), mInbox);
         store(u"nameless"_s,
               mail("From: ann@example.org\r\nSubject: Folderless note\r\nDate: Fri, 07 Mar 2025 08:00:00 +0100\r\n",
@@ -210,6 +218,11 @@ private Q_SLOTS:
         QTest::newRow("unreadable Date: no Date line")
             << q(u"baddate"_s)
             << u"Baddate offer\n  From: spam@example.com\n  Folder: Inbox (folder_id: {inbox})\n  Id: {baddate}"_s
+            << false;
+        QTest::newRow("folder name with a placeholder's look")
+            << q(u"percentage"_s)
+            << u"Percent folder\n  From: ann@example.org\n  Date: 2025-03-03T08:00:00\n"
+               "  Folder: Sale 100%1 off (folder_id: {percent})\n  Id: {percentmail}"_s
             << false;
         QTest::newRow("folder without a name: no Folder line")
             << q(u"folderless"_s)
