@@ -218,6 +218,8 @@ bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, 
     connection->requestParsed();
     if (connection->isRefused())
         return true;
+    if (request.method() == QHttpServerRequest::Method::Post)
+        Q_EMIT requestArrived();
 
     Request copy;
     copy.method = request.method();

@@ -56,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void drained();
+    // A POST request was read off the wire and is about to be handled.
+    void requestArrived();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
