@@ -62,10 +62,10 @@ void ToolJobBase::finishWithLines(const QStringList &lines, const QString &empty
 void ToolJobBase::launch(Desktop::Job *job)
 {
     setRunningJob(job);
-    // Started now even when the job would start itself from the event loop: its store work
-    // then begins one turn of the loop earlier, which is a good part of a quick call. Its
-    // own queued start finds it started and does nothing.
-    job->start();
+    // Store jobs mostly start themselves from the event loop; the rest wait for this.
+    if (!job->startsByItself()) {
+        job->start();
+    }
 }
 
 bool ToolJobBase::checkJobResult(Desktop::Job *job, const QString &message)

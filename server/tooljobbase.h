@@ -68,9 +68,9 @@ protected:
     // then answered with message, %1 being the job's error text) or the call is gone.
     bool checkJobResult(Desktop::Job *job, const QString &message);
 
-    // Runs one platform job for the call: registers it as the running job, starts it at
-    // once (also one that would start itself later), and, once it succeeded, hands it with
-    // its own type to onSuccess. A failure ends the call with failureMessage (%1: the job's error text);
+    // Runs one platform job for the call: registers it as the running job, starts it
+    // unless it starts by itself, and, once it succeeded, hands it with its own type to
+    // onSuccess. A failure ends the call with failureMessage (%1: the job's error text);
     // a call that went away ends the job silently. The job must be new and not yet
     // connected; onSuccess may run the next job or finish.
     template<typename PlatformJob, typename Handler>

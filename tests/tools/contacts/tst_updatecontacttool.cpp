@@ -17,14 +17,9 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QEvent>
 #include <QJsonArray>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-
-#include <functional>
-#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace ContactToolTest;
@@ -55,32 +50,6 @@ const QByteArray sRichCard = "BEGIN:VCARD\r\n"
                              "X-CUSTOM;X-PARAM=a,b:some value\r\n"
                              "CATEGORIES:Friends,Work\r\n"
                              "END:VCARD\r\n";
-
-// Calls `run` once, when a child is added to `parent` while `armed` holds. A child is
-// added in its QObject constructor, before the job it becomes can start.
-class OnNextChild : public QObject
-{
-public:
-    OnNextChild(QObject *parent, std::function<bool()> armed, std::function<void()> run)
-        : mArmed(std::move(armed))
-        , mRun(std::move(run))
-    {
-        parent->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildAdded && mRun && mArmed()) {
-            std::exchange(mRun, {})();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool()> mArmed;
-    std::function<void()> mRun;
-};
 
 // One property as text, binary values by their digest, for comparing lists of them.
 QString describe(const Contacts::VCardProperty &property)
@@ -383,27 +352,24 @@ private Q_SLOTS:
         tool.handleCall(&call);
         auto *job = call.findChild<UpdateContactToolJob *>();
         QVERIFY(job);
-        QPointer<Corvel::ItemFetchJob> fetch = job->findChild<Corvel::ItemFetchJob *>();
+        auto *fetch = job->findChild<Corvel::ItemFetchJob *>();
         QVERIFY(fetch);
         bool changedBehind = false;
-        // Runs when the tool makes its next job once the fetch has ended: the write, made
-        // but not started, whenever the loop gets to start it.
-        OnNextChild hook(
-            job, [&] { return !fetch || fetch->isFinished(); },
-            [&] {
-                Corvel::Store::waitForIdle();
-                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
-                db.setDatabaseName(Corvel::Store::databasePath());
-                if (db.open()) {
-                    QSqlQuery query(db);
-                    query.prepare(u"UPDATE items SET payload = ?, revision = revision + 1 WHERE id = ?"_s);
-                    query.addBindValue(elsewhere);
-                    query.addBindValue(stored.id());
-                    changedBehind = query.exec() && query.numRowsAffected() == 1;
-                }
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(u"other"_s);
-            });
+        // Runs right after the tool's own handler of the fetch, before its write can start.
+        connect(fetch, &Desktop::Job::result, this, [&] {
+            Corvel::Store::waitForIdle();
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"other"_s);
+            db.setDatabaseName(Corvel::Store::databasePath());
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(u"UPDATE items SET payload = ?, revision = revision + 1 WHERE id = ?"_s);
+                query.addBindValue(elsewhere);
+                query.addBindValue(stored.id());
+                changedBehind = query.exec() && query.numRowsAffected() == 1;
+            }
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(u"other"_s);
+        });
 
         const CallResult result = waitForResult(finished);
         QVERIFY(changedBehind);
