@@ -46,6 +46,9 @@ CorvelMcpProtocolManager::CorvelMcpProtocolManager(QObject *parent)
     // a connection costs about 2 ms to open again, and a model's calls come in bursts with
     // seconds of its own work or the user's in between.
     connect(this, &McpProtocolServerProtocolManager::callsSettled, this, [] { Corvel::Store::releaseMemory(); });
+    // Most requests are tool calls that read the store: a store thread wakes while the
+    // request is parsed, instead of after.
+    connect(this, &McpProtocolServerProtocolManager::requestArrived, this, [] { Corvel::Store::expectWork(); });
 }
 
 CorvelMcpProtocolManager::~CorvelMcpProtocolManager() = default;

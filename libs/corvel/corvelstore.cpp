@@ -116,4 +116,9 @@ void Store::releaseMemory()
     malloc_trim(0);
 #endif
 }
+
+void Store::expectWork()
+{
+    StoreEngine::instance().expectWork();
+}
 } // namespace Corvel

@@ -59,5 +59,10 @@ public:
     // about 2 ms. Returns once the idle ones are closed. For a program whose burst of work
     // is over; not from a store job.
     static void releaseMemory();
+
+    // A job is likely to start within moments (a request came in and is being read): an
+    // idle store thread wakes now and stays awake briefly for it, so that its wake-up
+    // overlaps the caller's work instead of following it. Cheap when nothing comes.
+    static void expectWork();
 };
 } // namespace Corvel

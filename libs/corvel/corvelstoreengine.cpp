@@ -141,6 +141,14 @@ void StoreEngine::submit(std::function<void()> task)
     mPool->start(std::move(task));
 }
 
+void StoreEngine::expectWork()
+{
+    // Long enough for a request to be read and handed to its tool on a busy machine;
+    // short enough that requests without store work waste little.
+    constexpr std::chrono::microseconds spin{200};
+    mPool->prime(spin);
+}
+
 void StoreEngine::submitSync(std::function<void()> task)
 {
     mSyncPool->start(std::move(task));

@@ -45,6 +45,9 @@ public:
 
     // Runs task on a store thread.
     void submit(std::function<void()> task);
+    // A task is likely to be submitted soon: a thread gets ready for it (see
+    // StoreThreadPool::prime()).
+    void expectWork();
     // Runs task on the thread kept for synchronous calls, so that they never queue behind
     // jobs (a long import, writes waiting for a lock).
     void submitSync(std::function<void()> task);

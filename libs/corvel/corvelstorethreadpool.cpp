@@ -4,6 +4,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace Corvel
 {
@@ -14,6 +16,8 @@ struct StoreThreadPool::Worker
     // Set (with the mutex held) by whoever takes the worker off the idle list.
     bool signalled = false;
     bool retire = false;
+    // Set with `signalled` by prime(): how long to wait for a task before sleeping.
+    std::chrono::microseconds spin{0};
 };
 
 StoreThreadPool::StoreThreadPool(const QString &name, int maxThreads, std::chrono::milliseconds expiry)
@@ -34,7 +38,9 @@ void StoreThreadPool::start(std::function<void()> task)
         const QMutexLocker lock(&mMutex);
         ended = std::exchange(mEnded, {});
         mQueue.push_back(std::move(task));
-        if (!mIdle.empty()) {
+        if (qsizetype(mQueue.size()) <= mSpinning) {
+            // A primed thread is awake and takes it.
+        } else if (!mIdle.empty()) {
             // The one that went idle last: its connection and its caches are the warmest.
             Worker *worker = mIdle.back();
             mIdle.pop_back();
@@ -53,6 +59,22 @@ void StoreThreadPool::start(std::function<void()> task)
     for (const std::unique_ptr<Worker> &worker : ended) {
         worker->thread->wait();
     }
+}
+
+void StoreThreadPool::prime(std::chrono::microseconds spin)
+{
+    const QMutexLocker lock(&mMutex);
+    if (mSpinning > 0 || !mQueue.empty() || mIdle.empty()) {
+        return;
+    }
+    Worker *worker = mIdle.back();
+    mIdle.pop_back();
+    worker->signalled = true;
+    worker->spin = spin;
+    // Counted as busy until it stops waiting, so that waitForDone() sees it.
+    ++mBusy;
+    ++mSpinning;
+    worker->wake.wakeOne();
 }
 
 void StoreThreadPool::run(Worker *self)
@@ -82,6 +104,9 @@ void StoreThreadPool::run(Worker *self)
         const QDeadlineTimer deadline(mExpiry);
         while (!self->signalled && !self->retire && self->wake.wait(&mMutex, deadline)) { }
         if (self->signalled) {
+            if (self->spin.count() > 0) {
+                waitPrimed(self, lock);
+            }
             continue;
         }
         // Expired, or let go by retireIdle() (which took it off the idle list already).
@@ -95,6 +120,23 @@ void StoreThreadPool::run(Worker *self)
     if (own != mWorkers.end()) {
         mEnded.push_back(std::move(*own));
         mWorkers.erase(own);
+    }
+}
+
+void StoreThreadPool::waitPrimed(Worker *self, QMutexLocker<QMutex> &lock)
+{
+    const auto until = std::chrono::steady_clock::now() + std::exchange(self->spin, {});
+    while (mQueue.empty() && !self->retire && std::chrono::steady_clock::now() < until) {
+        lock.unlock();
+        // Yielding rather than spinning: the thread that is about to submit the work may
+        // share this CPU.
+        QThread::yieldCurrentThread();
+        lock.relock();
+    }
+    --mSpinning;
+    --mBusy;
+    if (mBusy == 0 && mQueue.empty()) {
+        mAllDone.wakeAll();
     }
 }
 

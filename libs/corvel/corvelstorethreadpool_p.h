@@ -29,6 +29,11 @@ public:
     Q_DISABLE_COPY_MOVE(StoreThreadPool)
 
     void start(std::function<void()> task);
+    // Work is about to come: wakes the idle thread that start() would pick, which then
+    // waits up to `spin` for a task, awake, before it sleeps again. Its wake-up overlaps
+    // what the caller does meanwhile. Does nothing when a thread waits so already, or
+    // none is idle.
+    void prime(std::chrono::microseconds spin);
     // Blocks until no task is queued or running, then ends every thread.
     void waitForDone();
     // Ends the idle threads but the `keep` that went idle last and returns once they have
@@ -41,6 +46,8 @@ public:
 private:
     struct Worker;
     void run(Worker *self);
+    // A primed worker's wait for a task, with the mutex held on entry and on return.
+    void waitPrimed(Worker *self, QMutexLocker<QMutex> &lock);
     // Joins and deletes the threads that have ended.
     void reap();
 
@@ -50,7 +57,10 @@ private:
     mutable QMutex mMutex;
     QWaitCondition mAllDone;
     std::deque<std::function<void()>> mQueue;
+    // Running a task or primed.
     int mBusy = 0;
+    // Primed threads still waiting for a task; start() leaves them the first tasks.
+    int mSpinning = 0;
     std::vector<std::unique_ptr<Worker>> mWorkers;
     // Idle threads; the last one went idle last.
     std::vector<Worker *> mIdle;

@@ -229,10 +229,12 @@ void McpProtocolHttpReply::finish()
     mMode = Mode::Done;
     mStreamTimer.stop();
     mCollected.clear();
+    // Out first: what follows (the next request's start, the deferred delete) is not the
+    // client's to wait for.
+    pushOut();
     if (mConnection)
         mConnection->replyFinished(mCloseConnection);
     deleteLater();
-    pushOut();
 }
 
 void McpProtocolHttpReply::pushOut()

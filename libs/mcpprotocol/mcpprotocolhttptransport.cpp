@@ -57,6 +57,17 @@ bool McpProtocolHttpTransport::isAuthorized(const QByteArray &authorization) con
     return difference == 0;
 }
 
+bool McpProtocolHttpTransport::isAllowedHost(const QByteArray &host)
+{
+    // A client names the same Host in every request; the check parses it as a URL, so its
+    // answer for the last one is kept. The listening host never changes.
+    if (host != mCheckedHost) {
+        mCheckedHost = host;
+        mCheckedHostAllowed = McpProtocolHttpPolicy::isAllowedHost(host, mHost);
+    }
+    return mCheckedHostAllowed;
+}
+
 void McpProtocolHttpTransport::setAllowedOrigins(const QStringList &origins)
 {
     mAllowedOrigins.clear();
@@ -218,6 +229,8 @@ bool McpProtocolHttpTransport::handleRequest(const QHttpServerRequest &request, 
     connection->requestParsed();
     if (connection->isRefused())
         return true;
+    if (request.method() == QHttpServerRequest::Method::Post)
+        Q_EMIT requestArrived();
 
     Request copy;
     copy.method = request.method();
@@ -263,7 +276,7 @@ void McpProtocolHttpTransport::process(const Request &request, McpProtocolHttpRe
         reply->sendError(Status::BadRequest, JsonRpc::ServerError, u"Missing Host header"_s);
         return;
     }
-    if (!McpProtocolHttpPolicy::isAllowedHost(host, mHost)) {
+    if (!isAllowedHost(host)) {
         qCInfo(lcMcpProtocol) << "Refusing request for host" << host;
         reply->sendError(Status::Forbidden, JsonRpc::ServerError, u"Host not allowed"_s);
         return;

@@ -56,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void drained();
+    // A POST request was read off the wire and is about to be handled.
+    void requestArrived();
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -77,6 +79,7 @@ private:
     void setAllowedOrigins(const QStringList &origins);
     void setAccessToken(const QString &token);
     bool isAuthorized(const QByteArray &authorization) const;
+    bool isAllowedHost(const QByteArray &host);
     bool bindAll(const QList<QHostAddress> &addresses, quint16 port, QString *errorMessage);
     void checkDrained();
     void process(const Request &request, McpProtocolHttpReply *reply);
@@ -93,6 +96,9 @@ private:
     // The endpoint's path, and the URL's host, accepted in Host besides the loopback names.
     QString mPath;
     QString mHost;
+    // The Host value checked last, and whether it was allowed.
+    QByteArray mCheckedHost;
+    bool mCheckedHostAllowed = false;
     QList<McpProtocolTcpServer *> mListeners;
     QList<QHostAddress> mAddresses; // the address of each listener
     bool mPaused = false;

@@ -122,10 +122,13 @@ bool McpProtocolServerProtocolManager::start()
             auto *transport = new McpProtocolHttpTransport(mServer.get(), mLimits, mSettings.allowedOrigins(),
                                                            mSettings.accessToken(), this);
             ok = transport->listen(mSettings.serverUrl(), &error);
-            if (ok)
+            if (ok) {
                 mTransport = transport;
-            else
+                connect(transport, &McpProtocolHttpTransport::requestArrived, this,
+                        &McpProtocolServerProtocolManager::requestArrived);
+            } else {
                 delete transport;
+            }
         }
     } else {
         retireTransport();

@@ -90,6 +90,9 @@ Q_SIGNALS:
     // McpProtocolServerLimits). The time to give back memory kept for the calls; the
     // heap's free memory goes back to the system right after the listeners return.
     void callsSettled();
+    // A request that may call a tool came in and is being read (its JSON not parsed yet):
+    // the time to get ready what its tool will need, so that this overlaps the parse.
+    void requestArrived();
 
 private:
     // Stops listening for good; the transport goes once its connections are closed.

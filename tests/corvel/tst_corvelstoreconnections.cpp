@@ -88,6 +88,7 @@ private Q_SLOTS:
     void tasksOneAfterTheOtherStayOnOneThread();
     void retiringKeepsTheThreadIdleLast();
     void threadsExpireWhenIdle();
+    void primedThreadTakesTheNextTask();
     void keptStatements();
     void keptStatementLetsGoOfItsSnapshot();
     void releaseMemoryEmptiesThePageCache();
@@ -178,6 +179,49 @@ void TestCorvelStoreConnections::threadsExpireWhenIdle()
     // A pool whose threads have all gone starts a new one.
     pool.start([&] { done.release(); });
     QVERIFY(done.tryAcquire(1, 60000));
+}
+
+void TestCorvelStoreConnections::primedThreadTakesTheNextTask()
+{
+    Corvel::StoreThreadPool pool(QStringLiteral("test"), 2, 5min);
+    // Nothing idle to wake: no thread is started for it.
+    pool.prime(30s);
+    QCOMPARE(pool.threadCount(), 0);
+
+    QThread *first = nullptr;
+    QThread *second = nullptr;
+    QSemaphore done;
+    pool.start([&] {
+        first = QThread::currentThread();
+        done.release();
+    });
+    QVERIFY(done.tryAcquire(1, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(pool.idleThreadCount(), 1, 60000);
+
+    // Awake and waiting: the next task is its, and no second thread is started for it
+    // although the pool may have one more.
+    pool.prime(30s);
+    QCOMPARE(pool.idleThreadCount(), 0);
+    pool.start([&] {
+        second = QThread::currentThread();
+        done.release();
+    });
+    QVERIFY(done.tryAcquire(1, 60000));
+    QCOMPARE(second, first);
+    QCOMPARE(pool.threadCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(pool.idleThreadCount(), 1, 60000);
+
+    // Without a task it sleeps again once its wait is over.
+    pool.prime(1ms);
+    QTRY_COMPARE_WITH_TIMEOUT(pool.idleThreadCount(), 1, 60000);
+    pool.start([&] { done.release(); });
+    QVERIFY(done.tryAcquire(1, 60000));
+
+    // A pool that is told to finish while a thread waits so ends it too.
+    QTRY_COMPARE_WITH_TIMEOUT(pool.idleThreadCount(), 1, 60000);
+    pool.prime(50ms);
+    pool.waitForDone();
+    QCOMPARE(pool.threadCount(), 0);
 }
 
 void TestCorvelStoreConnections::keptStatements()

@@ -517,6 +517,27 @@ private Q_SLOTS:
         QCOMPARE(client.next()->status, 200);
     }
 
+    void requestArrivesBeforeItsTool()
+    {
+        startServer();
+        const QByteArray session = openSession();
+        // How many calls the tool had seen at each signal.
+        QList<qsizetype> seen;
+        connect(mManager, &McpProtocolServerProtocolManager::requestArrived, this,
+                [&] { seen.append(mHeld->calls.size()); });
+        TestHttpClient client(mPort);
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(1, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 1);
+        QCOMPARE(seen, QList<qsizetype>{0});
+        mHeld->calls.constFirst()->finishWithText(u"done"_s, false);
+        QVERIFY(client.next());
+        client.send(TestHttpClient::request("POST", "/mcp", headers(session), toolCall(2, u"held"_s)));
+        QTRY_COMPARE(mHeld->calls.size(), 2);
+        QCOMPARE(seen, (QList<qsizetype>{0, 1}));
+        mHeld->calls.at(1)->finishWithText(u"done"_s, false);
+        QVERIFY(client.next());
+    }
+
     void callsSettleAfterTheLastCall()
     {
         McpProtocolServerLimits limits;
