@@ -178,6 +178,7 @@ void StoreSession::close()
     // Before the connection: SQLite does not close one that has statements left.
     finalizeStatements();
     mKept.clear();
+    mCollectionTreeMemo.reset();
     mHandle = nullptr;
     if (mDb.isValid()) {
         mDb.close();

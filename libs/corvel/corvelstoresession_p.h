@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -129,6 +130,11 @@ public:
     // The same for SQLite's result code (extended or primary) and its message.
     StoreOutcome failureFor(int code, const QString &detail) const;
 
+    // What a reader may keep on this connection from one piece of work to the next, with
+    // what tells it whether the file changed meanwhile (see loadCollectionTree()); dropped
+    // with the connection.
+    std::shared_ptr<void> &collectionTreeMemo() { return mCollectionTreeMemo; }
+
     // Whether the job that runs the current work was killed meanwhile.
     bool isCanceled() const { return mIsCanceled && mIsCanceled(); }
     void setCancelCheck(std::function<bool()> check) { mIsCanceled = std::move(check); }
@@ -174,6 +180,7 @@ private:
     bool mDamaged = false;
     QString mDamage;
     std::function<bool()> mIsCanceled;
+    std::shared_ptr<void> mCollectionTreeMemo;
 };
 
 // What tells one store file from another on the same path, or from one made later in the

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 using namespace Qt::StringLiterals;
 
 namespace Corvel
@@ -45,10 +47,66 @@ Collection CollectionTree::withAncestors(Collection::Id id, ItemFetchScope::Ance
     return chain.first();
 }
 
+namespace
+{
+// The tree as this connection read it last, and the file's state then: SQLite's count of
+// commits by other connections (PRAGMA data_version, as this connection sees the file) and
+// of rows this connection changed (sqlite3_total_changes64()). While both stay the same, no
+// row of the file changed, so the rows would read the same.
+struct TreeMemo
+{
+    qint64 dataVersion = -1;
+    qint64 ownChanges = -1;
+    CollectionTree tree;
+};
+
+bool fileVersion(StoreSession &session, qint64 &dataVersion, qint64 &ownChanges, StoreOutcome &out)
+{
+    SqliteStatement version(session);
+    if (!version.prepare(u"PRAGMA data_version"_s, out) || !version.next(out)) {
+        return false;
+    }
+    dataVersion = version.int64(0);
+    ownChanges = sqlite3_total_changes64(session.handle());
+    return true;
+}
+
+bool readCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out);
+} // namespace
+
 bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
 {
-    // Nearly every tool call reads the tree: the statement stays prepared, and its rows are
-    // read on SQLite's own interface (no QVariant per value).
+    // Nearly every tool call reads the tree, and it seldom changes: it is kept on the
+    // connection and read again only when the file changed. Copies share the kept lists
+    // until one is changed.
+    qint64 dataVersion = 0;
+    qint64 ownChanges = 0;
+    if (!fileVersion(session, dataVersion, ownChanges, out)) {
+        return false;
+    }
+    const auto memo = std::static_pointer_cast<TreeMemo>(session.collectionTreeMemo());
+    if (memo && memo->dataVersion == dataVersion && memo->ownChanges == ownChanges) {
+        tree = memo->tree;
+        return true;
+    }
+    if (!readCollectionTree(session, tree, out)) {
+        session.collectionTreeMemo().reset();
+        return false;
+    }
+    auto kept = std::make_shared<TreeMemo>();
+    kept->dataVersion = dataVersion;
+    kept->ownChanges = ownChanges;
+    kept->tree = tree;
+    session.collectionTreeMemo() = std::move(kept);
+    return true;
+}
+
+namespace
+{
+bool readCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
+{
+    // The statement stays prepared, and its rows are read on SQLite's own interface (no
+    // QVariant per value).
     SqliteStatement query(session);
     if (!query.prepare(u"SELECT c.id, c.parent_id, c.name, c.display_name, c.content_mime_types, c.rights, "
                        "c.is_virtual, c.remote_id, r.identifier FROM collections c "
@@ -92,6 +150,7 @@ bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcom
     }
     return true;
 }
+} // namespace
 
 namespace ItemRows
 {

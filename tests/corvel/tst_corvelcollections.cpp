@@ -30,6 +30,7 @@ private Q_SLOTS:
     void collectionFetchUnknown_data();
     void collectionFetchUnknown();
     void collectionCreateAndDelete();
+    void treeFollowsOtherWriters();
     void collectionCreateRefused_data();
     void collectionCreateRefused();
     void specialDrafts();
@@ -139,6 +140,30 @@ void TestCorvelCollections::collectionCreateAndDelete()
     QCOMPARE(namesOf(fetchCollections(top, Corvel::CollectionFetchJob::Recursive)),
              (QStringList{u"Inbox"_s, u"Sent"_s, u"Drafts"_s, u"Trash"_s}));
     QVERIFY(fetchItems({stored.first().id()}).isEmpty());
+}
+
+void TestCorvelCollections::treeFollowsOtherWriters()
+{
+    // Each store thread keeps the tree it read last: a change by another program, or by a
+    // job of this one, shows in the next fetch on every thread.
+    const Collection top = collectionNamed(u"Local Folders"_s);
+    const QStringList before{u"Inbox"_s, u"Sent"_s, u"Drafts"_s, u"Trash"_s};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(namesOf(fetchCollections(top, Corvel::CollectionFetchJob::Recursive)), before);
+    }
+    {
+        RawConnection other(mPath);
+        QVERIFY(other.exec(u"UPDATE collections SET name = 'Outbox', display_name = 'Outbox' WHERE name = 'Sent'"_s));
+    }
+    const QStringList renamed{u"Inbox"_s, u"Outbox"_s, u"Drafts"_s, u"Trash"_s};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(namesOf(fetchCollections(top, Corvel::CollectionFetchJob::Recursive)), renamed);
+    }
+    QVERIFY(childOf(top, u"Later"_s, {MailType}).id() > 0);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(namesOf(fetchCollections(top, Corvel::CollectionFetchJob::Recursive)),
+                 renamed + QStringList{u"Later"_s});
+    }
 }
 
 void TestCorvelCollections::collectionCreateRefused_data()
