@@ -357,6 +357,37 @@ SearchCondition searchCondition(const QString &mimeType, ContactSearchJob::Crite
     condition.binds << mimeType;
     return condition;
 }
+
+// Hands the rows of `sql` (id, payload, kept summary) to `visit`, each with the summary kept
+// for its payload, or for a card without one the card's own.
+bool visitSummaryRows(StoreSession &session, const QString &sql, const QVariantList &binds,
+                      const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out)
+{
+    SqliteStatement query(session);
+    if (!query.prepare(sql, out)) {
+        return false;
+    }
+    for (const QVariant &bind : binds) {
+        query.addBindValue(bind);
+    }
+    // One summary for all rows: each is decoded over the last one's texts.
+    ContactSummary summary;
+    while (query.next(out)) {
+        const Item::Id id = query.int64(0);
+        const QByteArrayView payload = query.bytesView(1);
+        if (!query.isNull(2) && readKeptContactSummary(query.bytesView(2), payload, summary)) {
+            visit(id, summary);
+            continue;
+        }
+        // No summary kept, or one of other bytes: the card as it is now. One that does not
+        // parse is no contact.
+        const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(payload.toByteArray());
+        if (!cards.isEmpty()) {
+            visit(id, ContactSummary::fromAddressee(cards.first()));
+        }
+    }
+    return out.isOk();
+}
 } // namespace
 
 bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
@@ -388,34 +419,21 @@ bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion cr
     }
     if (limit >= 0) {
         sql += u" LIMIT ?"_s;
+        binds << qint64(limit);
     }
-    SqliteStatement query(session);
-    if (!query.prepare(sql, out)) {
-        return false;
-    }
-    for (const QVariant &bind : std::as_const(binds)) {
-        query.addBindValue(bind);
-    }
-    if (limit >= 0) {
-        query.addBindValue(qint64(limit));
-    }
-    // One summary for all rows: each is decoded over the last one's texts.
-    ContactSummary summary;
-    while (query.next(out)) {
-        const Item::Id id = query.int64(0);
-        const QByteArrayView payload = query.bytesView(1);
-        if (!query.isNull(2) && readKeptContactSummary(query.bytesView(2), payload, summary)) {
-            visit(id, summary);
-            continue;
-        }
-        // No summary kept, or one of other bytes: the card as it is now. One that does not
-        // parse is no contact.
-        const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(payload.toByteArray());
-        if (!cards.isEmpty()) {
-            visit(id, ContactSummary::fromAddressee(cards.first()));
-        }
-    }
-    return out.isOk();
+    return visitSummaryRows(session, sql, binds, visit, out);
+}
+
+bool visitContactSummariesIn(StoreSession &session, const QList<Collection::Id> &collections,
+                             const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out)
+{
+    // The ids from the (collection, MIME type) index, in order: the rows are then read by
+    // their key without a sort.
+    const QString sql = u"SELECT i.id, i.payload, s.summary FROM items i"
+                        u" LEFT JOIN contact_summaries s ON s.item_id = i.id"
+                        u" WHERE i.id IN (SELECT id FROM items WHERE collection_id IN (SELECT value FROM json_each(?))"
+                        u" AND mime_type = ?) ORDER BY i.id"_s;
+    return visitSummaryRows(session, sql, {idArray(collections), MimeTypes::contact()}, visit, out);
 }
 
 QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload)

@@ -57,4 +57,8 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
 bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion criterion, ContactSearchJob::Match match,
                            const QString &value, int limit, const ContactSearchJob::SummaryVisitor &visit,
                            StoreOutcome &out);
+// Every contact of these collections, in id order, handed to `visit` as by
+// visitContactSummaries().
+bool visitContactSummariesIn(StoreSession &session, const QList<Collection::Id> &collections,
+                             const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out);
 } // namespace Corvel

@@ -158,6 +158,37 @@ QMap<Item::Id, std::optional<Corvel::ContactSummary>> listedSummaries()
     return summaries;
 }
 
+// The same listing through the summary visitor, from `from`: a contact that does not parse
+// is left out. Each visit's id and real name, in the order visited.
+QList<std::pair<Item::Id, QString>> visitedListing(const Collection &from, JobOutcome *outcome = nullptr)
+{
+    auto *job = new Corvel::RecursiveItemFetchJob(from, {Addressee::mimeType()});
+    QList<std::pair<Item::Id, QString>> visited;
+    job->setContactSummaryVisitor([&visited](Item::Id id, const Corvel::ContactSummary &summary) {
+        visited.append({id, summary.realName});
+    });
+    job->start();
+    qsizetype items = -1;
+    const JobOutcome result = runJob(job, [&](Corvel::RecursiveItemFetchJob *j) { items = j->items().size(); });
+    if (outcome) {
+        *outcome = result;
+    }
+    return items <= 0 ? visited : QList<std::pair<Item::Id, QString>>{{-1, u"items collected"_s}};
+}
+
+// What visitedListing() from the root must give for listedSummaries(): the contacts that
+// parse, in id order.
+QList<std::pair<Item::Id, QString>> parsedOf(const QMap<Item::Id, std::optional<Corvel::ContactSummary>> &summaries)
+{
+    QList<std::pair<Item::Id, QString>> parsed;
+    for (auto it = summaries.cbegin(); it != summaries.cend(); ++it) {
+        if (*it) {
+            parsed.append({it.key(), (*it)->realName});
+        }
+    }
+    return parsed;
+}
+
 void rawExec(const QString &path, const QStringList &statements)
 {
     Corvel::Store::waitForIdle();
@@ -700,6 +731,7 @@ void TestCorvelContacts::summariesFollowTheCards()
     QMap<Item::Id, std::optional<Corvel::ContactSummary>> expected{
         {annaItem.id(), of(anna)}, {bare.id(), of(Addressee())}, {spoiled.id(), of(contact(u"Greta Spoiled"_s))}};
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A search hands over the same, and the card itself is still there to be read.
     auto *search = new ContactSearchJob;
@@ -720,6 +752,7 @@ void TestCorvelContacts::summariesFollowTheCards()
     runJob(new Corvel::ItemModifyJob(changed), [](Corvel::ItemModifyJob *) {});
     expected[annaItem.id()] = of(renamed);
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A card changed behind the store's back is read as it is now: this one reads as no
     // contact at all, so it has no summary either.
@@ -729,6 +762,7 @@ void TestCorvelContacts::summariesFollowTheCards()
              .arg(spoiled.id())});
     expected[spoiled.id()] = std::nullopt;
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A store of the layout before the summaries makes them from its cards when opened.
     const QString old = mDir->filePath(u"fourth.sqlite"_s);
@@ -739,6 +773,7 @@ void TestCorvelContacts::summariesFollowTheCards()
              u"DROP TABLE resource_folders"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 4"_s});
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // Deleting a contact takes its summary along.
     runJob(new Corvel::ItemDeleteJob(Item(bare.id())), [](Corvel::ItemDeleteJob *) {});
@@ -790,6 +825,27 @@ void TestCorvelContacts::summaryVisitorReadsCardsAsTheyAreNow()
                                                       {rewritten.id(), u"Greta Now"_s},
                                                       {unsummarised.id(), u"Greta Unsummarised"_s}}));
     }
+    // A listing of every contact reads them alike; a contact of another address book is
+    // listed from the root only.
+    Collection other;
+    other.setParentCollection(Collection::root());
+    other.setResource(book.resource());
+    other.setName(u"Work"_s);
+    other.setContentMimeTypes({Addressee::mimeType()});
+    other.setRights(Collection::Right::AllRights);
+    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    QVERIFY(other.isValid());
+    const Item elsewhere = storeContact(contact(u"Greta Elsewhere"_s), other);
+    const QList<std::pair<Item::Id, QString>> inBook{
+        {kept.id(), u"Greta Kept"_s}, {rewritten.id(), u"Greta Now"_s}, {unsummarised.id(), u"Greta Unsummarised"_s}};
+    QCOMPARE(visitedListing(book), inBook);
+    const QList<std::pair<Item::Id, QString>> everywhere =
+        inBook + QList<std::pair<Item::Id, QString>>{{elsewhere.id(), u"Greta Elsewhere"_s}};
+    QCOMPARE(visitedListing(Collection::root()), everywhere);
+    JobOutcome outcome;
+    QCOMPARE(visitedListing(Collection(other.id() + 100), &outcome), (QList<std::pair<Item::Id, QString>>()));
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.error != 0);
 }
 
 QTEST_GUILESS_MAIN(TestCorvelContacts)

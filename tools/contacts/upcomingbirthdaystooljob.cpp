@@ -9,6 +9,8 @@
 #include <contacts/addressee.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,10 +23,70 @@ QDate birthdayIn(const QDate &birth, int year)
     return date.isValid() ? date : QDate(year, 2, 28);
 }
 
-struct Entry
+// The lines of one answer, written as the store hands out the contacts (on its thread) into
+// one text, each found again by its place in it: every card of the store is looked at.
+class BirthdayLines
 {
-    QDate date;
-    QString line;
+public:
+    BirthdayLines(QDate today, QDate end)
+        : mToday(today)
+        , mEnd(end)
+    { }
+
+    void add(const Corvel::ContactSummary &contact)
+    {
+        const QDate birth = contact.birthday;
+        if (!birth.isValid()) {
+            return;
+        }
+        QDate next = birthdayIn(birth, mToday.year());
+        if (next < mToday) {
+            next = birthdayIn(birth, mToday.year() + 1);
+        }
+        if (next > mEnd) {
+            return;
+        }
+        const qsizetype from = mLines.size();
+        mLines += next.toString(Qt::ISODate);
+        mLines += u": "_s;
+        mLines += contact.realName.isEmpty() ? contact.preferredEmail() : contact.realName;
+        mLines += u" (turns "_s;
+        mLines += QString::number(next.year() - birth.year());
+        mLines += u')';
+        mEntries.push_back({next.toJulianDay(), from, mLines.size() - from});
+    }
+
+    bool isEmpty() const { return mEntries.empty(); }
+
+    // The lines earliest first; stable, so that contacts of one day keep the store's order
+    // (by id) from call to call.
+    QString text()
+    {
+        std::stable_sort(mEntries.begin(), mEntries.end(),
+                         [](const Entry &a, const Entry &b) { return a.day < b.day; });
+        QString text;
+        text.reserve(mLines.size() + qsizetype(mEntries.size()));
+        for (const Entry &entry : mEntries) {
+            if (!text.isEmpty()) {
+                text += u'\n';
+            }
+            text += QStringView(mLines).sliced(entry.from, entry.size);
+        }
+        return text;
+    }
+
+private:
+    struct Entry
+    {
+        qint64 day;
+        qsizetype from;
+        qsizetype size;
+    };
+
+    const QDate mToday;
+    const QDate mEnd;
+    QString mLines;
+    std::vector<Entry> mEntries;
 };
 } // namespace
 
@@ -51,50 +113,21 @@ QString UpcomingBirthdaysToolJob::invalidArgumentsText() const
 
 void UpcomingBirthdaysToolJob::doStart()
 {
-    // The store has no date query: every card is read and the window is applied here.
+    // The store has no date query: every card is looked at and the window is applied here,
+    // on what the store keeps beside each card (its birthday and names), so that the cards
+    // themselves are not parsed and no item is built.
     auto *job = new Corvel::RecursiveItemFetchJob(Corvel::Collection::root(), {Contacts::Addressee::mimeType()}, this);
-    job->fetchScope().fetchFullPayload();
-    // The window needs a birthday and a name: what the store keeps beside each card, so
-    // that the cards themselves are not parsed.
-    job->fetchScope().fetchContactSummary();
-    runJob(job, tr("Contact fetch failed: %1"), [this](Corvel::RecursiveItemFetchJob *fetch) {
-        const QDate today = ToolClock::today();
-        const QDate end = today.addDays(mDays);
-        QList<Entry> entries;
-        const Corvel::Item::List items = fetch->items();
-        for (const Corvel::Item &item : items) {
-            const auto contact = Corvel::ContactSummary::of(item);
-            if (!contact) {
-                continue;
-            }
-            const QDate birth = contact->birthday;
-            if (!birth.isValid()) {
-                continue;
-            }
-            QDate next = birthdayIn(birth, today.year());
-            if (next < today) {
-                next = birthdayIn(birth, today.year() + 1);
-            }
-            if (next > end) {
-                continue;
-            }
-            QString name = contact->realName;
-            if (name.isEmpty()) {
-                name = contact->preferredEmail();
-            }
-            const int age = next.year() - birth.year();
-            entries.append({next, u"%1: %2 (turns %3)"_s.arg(next.toString(Qt::ISODate), name, QString::number(age))});
+    const QDate today = ToolClock::today();
+    auto lines = std::make_shared<BirthdayLines>(today, today.addDays(mDays));
+    job->setContactSummaryVisitor(
+        [lines](Corvel::Item::Id, const Corvel::ContactSummary &contact) { lines->add(contact); });
+    runJob(job, tr("Contact fetch failed: %1"), [this, lines](Corvel::RecursiveItemFetchJob *) {
+        if (lines->isEmpty()) {
+            finish(CountedText::choose(tr("No birthday in the next %n days", nullptr, mDays),
+                                       "No birthday in the next %n days", "No birthday in the next day", mDays),
+                   false);
+        } else {
+            finish(lines->text(), false);
         }
-        // Stable, so that contacts of one day keep the store's order from call to call.
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry &a, const Entry &b) { return a.date < b.date; });
-        QStringList lines;
-        lines.reserve(entries.size());
-        for (const Entry &entry : std::as_const(entries)) {
-            lines.append(entry.line);
-        }
-        finishWithLines(lines,
-                        CountedText::choose(tr("No birthday in the next %n days", nullptr, mDays),
-                                            "No birthday in the next %n days", "No birthday in the next day", mDays));
     });
 }
