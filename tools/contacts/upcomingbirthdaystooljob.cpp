@@ -1,6 +1,7 @@
 #include "upcomingbirthdaystooljob.h"
 
 #include <countedtext.h>
+#include <isodate.h>
 #include <toolclock.h>
 
 #include <corvel/corvelcontactsummary.h>
@@ -16,44 +17,63 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-// The birthday in that year; one on 29 February is kept on 28 February in common years.
-QDate birthdayIn(const QDate &birth, int year)
+// The day of a birthday in that year: one on 29 February is kept on 28 February in common
+// years.
+int birthdayIn(int year, int month, int day)
 {
-    const QDate date(year, birth.month(), birth.day());
-    return date.isValid() ? date : QDate(year, 2, 28);
+    return month == 2 && day == 29 && !QDate::isLeapYear(year) ? 28 : day;
+}
+
+// A date as one number that sorts as the date does.
+constexpr qint64 dayKey(int year, int month, int day)
+{
+    return (qint64(year) * 16 + month) * 32 + day;
 }
 
 // The lines of one answer, written as the store hands out the contacts (on its thread) into
-// one text, each found again by its place in it: every card of the store is looked at.
+// one text, each found again by its place in it: every card of the store is looked at, so
+// the dates are worked out from their parts, without the calendar conversions of QDate.
 class BirthdayLines
 {
 public:
     BirthdayLines(QDate today, QDate end)
-        : mToday(today)
-        , mEnd(end)
-    { }
+    {
+        today.getDate(&mYear, &mMonth, &mDay);
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        end.getDate(&year, &month, &day);
+        mEnd = dayKey(year, month, day);
+    }
 
     void add(const Corvel::ContactSummary &contact)
     {
-        const QDate birth = contact.birthday;
-        if (!birth.isValid()) {
+        if (!contact.birthday.isValid()) {
             return;
         }
-        QDate next = birthdayIn(birth, mToday.year());
-        if (next < mToday) {
-            next = birthdayIn(birth, mToday.year() + 1);
+        int born = 0;
+        int month = 0;
+        int birthDay = 0;
+        contact.birthday.getDate(&born, &month, &birthDay);
+        // This year's birthday, or next year's when this year's has passed.
+        int year = mYear;
+        int day = birthdayIn(year, month, birthDay);
+        if (month < mMonth || (month == mMonth && day < mDay)) {
+            ++year;
+            day = birthdayIn(year, month, birthDay);
         }
-        if (next > mEnd) {
+        const qint64 key = dayKey(year, month, day);
+        if (key > mEnd) {
             return;
         }
         const qsizetype from = mLines.size();
-        mLines += next.toString(Qt::ISODate);
+        IsoDate::append(mLines, year, month, day);
         mLines += u": "_s;
         mLines += contact.realName.isEmpty() ? contact.preferredEmail() : contact.realName;
         mLines += u" (turns "_s;
-        mLines += QString::number(next.year() - birth.year());
+        mLines += QString::number(year - born);
         mLines += u')';
-        mEntries.push_back({next.toJulianDay(), from, mLines.size() - from});
+        mEntries.push_back({key, from, mLines.size() - from});
     }
 
     bool isEmpty() const { return mEntries.empty(); }
@@ -83,8 +103,10 @@ private:
         qsizetype size;
     };
 
-    const QDate mToday;
-    const QDate mEnd;
+    int mYear = 0;
+    int mMonth = 0;
+    int mDay = 0;
+    qint64 mEnd = 0;
     QString mLines;
     std::vector<Entry> mEntries;
 };
