@@ -92,9 +92,34 @@ std::shared_ptr<const ContactRows> contactRowsOf(const Item &item)
     return rows;
 }
 
-// FNV-1a over the bytes: a check against change, not against intent, and stable across
-// versions of Qt (unlike qHash).
+// A check against change, not against intent, and stable across versions of Qt (unlike
+// qHash): eight bytes a step, each step (a multiply by an odd number, then folding the high
+// half into the low one) a bijection of the state, so that a change of any one word always
+// changes the result. Every listing hashes every card it reads, so this is not FNV-1a, which
+// takes a multiply per byte.
 quint64 fingerprint(QByteArrayView bytes)
+{
+    constexpr quint64 Odd = 0x9e3779b97f4a7c15ULL;
+    const auto step = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * Odd;
+        return hash ^ (hash >> 32);
+    };
+    // The length goes in first: the last word is padded with zeros.
+    quint64 hash = 0x243f6a8885a308d3ULL ^ quint64(bytes.size());
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; data += 8, left -= 8) {
+        hash = step(hash, qFromLittleEndian<quint64>(data));
+    }
+    quint64 last = 0;
+    for (qsizetype i = 0; i < left; ++i) {
+        last |= quint64(uchar(data[i])) << (8 * i);
+    }
+    return step(hash, last);
+}
+
+// The fingerprint of the layouts before version 8: FNV-1a over the bytes.
+quint64 byteFingerprint(QByteArrayView bytes)
 {
     quint64 hash = 14695981039346656037ULL;
     for (const char c : bytes) {
@@ -440,6 +465,17 @@ QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray 
 {
     const quint64 le = qToLittleEndian(fingerprint(payload));
     return QByteArray(reinterpret_cast<const char *>(&le), FingerprintSize) + summary.toBytes();
+}
+
+QByteArray refingerprintedContactSummary(QByteArrayView stored, QByteArrayView payload)
+{
+    if (stored.size() < FingerprintSize || qFromLittleEndian<quint64>(stored.data()) != byteFingerprint(payload)) {
+        return QByteArray();
+    }
+    const quint64 le = qToLittleEndian(fingerprint(payload));
+    QByteArray row(reinterpret_cast<const char *>(&le), FingerprintSize);
+    row.append(stored.sliced(FingerprintSize));
+    return row;
 }
 
 bool readKeptContactSummary(QByteArrayView stored, QByteArrayView payload, ContactSummary &into)

@@ -16,6 +16,7 @@
 #include <corvel/corvelitemmovejob.h>
 #include <corvel/corvelrecursiveitemfetchjob.h>
 #include <corvel/corvelstore.h>
+#include <corvel/private/corvelcontactindex_p.h>
 #include <corvel/private/corvelsqlitesearch_p.h>
 
 #include <contacts/address.h>
@@ -29,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <optional>
 
@@ -189,6 +191,27 @@ QList<std::pair<Item::Id, QString>> parsedOf(const QMap<Item::Id, std::optional<
     return parsed;
 }
 
+// Each contact's payload and kept summary row, by item id, read past the store.
+QMap<Item::Id, std::pair<QByteArray, QByteArray>> rawSummaryRows(const QString &path)
+{
+    Corvel::Store::waitForIdle();
+    QMap<Item::Id, std::pair<QByteArray, QByteArray>> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(
+                u"SELECT i.id, i.payload, s.summary FROM items i JOIN contact_summaries s ON s.item_id = i.id"_s);
+            while (query.next()) {
+                rows.insert(query.value(0).toLongLong(), {query.value(1).toByteArray(), query.value(2).toByteArray()});
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    return rows;
+}
+
 void rawExec(const QString &path, const QStringList &statements)
 {
     Corvel::Store::waitForIdle();
@@ -228,6 +251,7 @@ private Q_SLOTS:
     void summaryBytes();
     void summariesFollowTheCards();
     void summaryVisitorReadsCardsAsTheyAreNow();
+    void olderFingerprintsAreRenewed();
 
 private:
     void fillContacts();
@@ -846,6 +870,50 @@ void TestCorvelContacts::summaryVisitorReadsCardsAsTheyAreNow()
     QCOMPARE(visitedListing(Collection(other.id() + 100), &outcome), (QList<std::pair<Item::Id, QString>>()));
     QVERIFY(outcome.finished);
     QVERIFY(outcome.error != 0);
+}
+
+void TestCorvelContacts::olderFingerprintsAreRenewed()
+{
+    const Collection book = addressBook();
+    const Item kept = storeContact(contact(u"Greta Kept"_s), book);
+    const Item stale = storeContact(contact(u"Greta Stale"_s), book);
+    const QMap<Item::Id, std::pair<QByteArray, QByteArray>> now = rawSummaryRows(mPath);
+    QCOMPARE(now.size(), 2);
+
+    // A store of the layout before: its rows fingerprinted with FNV-1a, one of them made from
+    // other bytes than its card's.
+    const auto olderRow = [](const QByteArray &fingerprinted, const QByteArray &summary) {
+        quint64 hash = 14695981039346656037ULL;
+        for (const char c : fingerprinted) {
+            hash = (hash ^ uchar(c)) * 1099511628211ULL;
+        }
+        const quint64 le = qToLittleEndian(hash);
+        QByteArray row(reinterpret_cast<const char *>(&le), sizeof le);
+        row += summary.mid(8);
+        return QString::fromLatin1(row.toHex());
+    };
+    const QByteArray &keptPayload = now.value(kept.id()).first;
+    const QByteArray &stalePayload = now.value(stale.id()).first;
+    const QString keptRow = olderRow(keptPayload, now.value(kept.id()).second);
+    const QString staleRow = olderRow(stalePayload + "changed", now.value(stale.id()).second);
+    const QString older = mDir->filePath(u"seventh.sqlite"_s);
+    rawExec(mPath, {u"VACUUM INTO '%1'"_s.arg(older)});
+    rawExec(older,
+            {u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(keptRow).arg(kept.id()),
+             u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(staleRow).arg(stale.id()),
+             u"PRAGMA user_version = 7"_s});
+
+    Corvel::Store::setDatabasePath(older);
+    QCOMPARE(visitedListing(Collection::root()),
+             (QList<std::pair<Item::Id, QString>>{{kept.id(), u"Greta Kept"_s}, {stale.id(), u"Greta Stale"_s}}));
+    const QMap<Item::Id, std::pair<QByteArray, QByteArray>> renewed = rawSummaryRows(older);
+    // The row made from its card is the one the store writes now; the other stays as it was.
+    QCOMPARE(renewed.value(kept.id()).second.toHex(), now.value(kept.id()).second.toHex());
+    QCOMPARE(renewed.value(stale.id()).second.toHex(), staleRow.toLatin1());
+    Corvel::ContactSummary read;
+    QVERIFY(Corvel::readKeptContactSummary(renewed.value(kept.id()).second, keptPayload, read));
+    QCOMPARE(read.realName, u"Greta Kept"_s);
+    QVERIFY(!Corvel::readKeptContactSummary(renewed.value(stale.id()).second, stalePayload, read));
 }
 
 QTEST_GUILESS_MAIN(TestCorvelContacts)
