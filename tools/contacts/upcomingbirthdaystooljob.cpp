@@ -9,9 +9,7 @@
 
 #include <contacts/addressee.h>
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -24,26 +22,18 @@ int birthdayIn(int year, int month, int day)
     return month == 2 && day == 29 && !QDate::isLeapYear(year) ? 28 : day;
 }
 
-// A date as one number that sorts as the date does.
-constexpr qint64 dayKey(int year, int month, int day)
-{
-    return (qint64(year) * 16 + month) * 32 + day;
-}
-
-// The lines of one answer, written as the store hands out the contacts (on its thread) into
-// one text, each found again by its place in it: every card of the store is looked at, so
-// the dates are worked out from their parts, without the calendar conversions of QDate.
+// The lines of one answer, written as the store hands out the contacts (on its thread), one
+// text per day of the window: every card of the store is looked at, so the dates are worked
+// out from their parts, without the calendar conversions of QDate, and the answer is a few
+// hundred texts put together rather than thousands of lines sorted.
 class BirthdayLines
 {
 public:
-    BirthdayLines(QDate today, QDate end)
+    BirthdayLines(QDate today, int days)
+        : mTodayJulian(today.toJulianDay())
+        , mByDay(qsizetype(days) + 1)
     {
         today.getDate(&mYear, &mMonth, &mDay);
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        end.getDate(&year, &month, &day);
-        mEnd = dayKey(year, month, day);
     }
 
     void add(const Corvel::ContactSummary &contact)
@@ -62,53 +52,51 @@ public:
             ++year;
             day = birthdayIn(year, month, birthDay);
         }
-        const qint64 key = dayKey(year, month, day);
-        if (key > mEnd) {
+        const qint64 offset = QDate(year, month, day).toJulianDay() - mTodayJulian;
+        if (offset >= qint64(mByDay.size())) {
             return;
         }
-        const qsizetype from = mLines.size();
-        IsoDate::append(mLines, year, month, day);
-        mLines += u": "_s;
-        mLines += contact.realName.isEmpty() ? contact.preferredEmail() : contact.realName;
-        mLines += u" (turns "_s;
-        mLines += QString::number(year - born);
-        mLines += u')';
-        mEntries.push_back({key, from, mLines.size() - from});
+        // In the store's order (by id) within a day, from call to call.
+        QString &lines = mByDay[qsizetype(offset)];
+        if (!lines.isEmpty()) {
+            lines += u'\n';
+        }
+        IsoDate::append(lines, year, month, day);
+        lines += u": "_s;
+        lines += contact.realName.isEmpty() ? contact.preferredEmail() : contact.realName;
+        lines += u" (turns "_s;
+        lines += QString::number(year - born);
+        lines += u')';
     }
 
-    bool isEmpty() const { return mEntries.empty(); }
-
-    // The lines earliest first; stable, so that contacts of one day keep the store's order
-    // (by id) from call to call.
-    QString text()
+    // The lines earliest first; empty when there are none.
+    QString text() const
     {
-        std::stable_sort(mEntries.begin(), mEntries.end(),
-                         [](const Entry &a, const Entry &b) { return a.day < b.day; });
+        qsizetype size = 0;
+        for (const QString &lines : mByDay) {
+            size += lines.size() + 1;
+        }
         QString text;
-        text.reserve(mLines.size() + qsizetype(mEntries.size()));
-        for (const Entry &entry : mEntries) {
+        text.reserve(size);
+        for (const QString &lines : mByDay) {
+            if (lines.isEmpty()) {
+                continue;
+            }
             if (!text.isEmpty()) {
                 text += u'\n';
             }
-            text += QStringView(mLines).sliced(entry.from, entry.size);
+            text += lines;
         }
         return text;
     }
 
 private:
-    struct Entry
-    {
-        qint64 day;
-        qsizetype from;
-        qsizetype size;
-    };
-
+    const qint64 mTodayJulian;
     int mYear = 0;
     int mMonth = 0;
     int mDay = 0;
-    qint64 mEnd = 0;
-    QString mLines;
-    std::vector<Entry> mEntries;
+    // Today's first.
+    QList<QString> mByDay;
 };
 } // namespace
 
@@ -140,16 +128,17 @@ void UpcomingBirthdaysToolJob::doStart()
     // themselves are not parsed and no item is built.
     auto *job = new Corvel::RecursiveItemFetchJob(Corvel::Collection::root(), {Contacts::Addressee::mimeType()}, this);
     const QDate today = ToolClock::today();
-    auto lines = std::make_shared<BirthdayLines>(today, today.addDays(mDays));
+    auto lines = std::make_shared<BirthdayLines>(today, mDays);
     job->setContactSummaryVisitor(
         [lines](Corvel::Item::Id, const Corvel::ContactSummary &contact) { lines->add(contact); });
     runJob(job, tr("Contact fetch failed: %1"), [this, lines](Corvel::RecursiveItemFetchJob *) {
-        if (lines->isEmpty()) {
+        const QString text = lines->text();
+        if (text.isEmpty()) {
             finish(CountedText::choose(tr("No birthday in the next %n days", nullptr, mDays),
                                        "No birthday in the next %n days", "No birthday in the next day", mDays),
                    false);
         } else {
-            finish(lines->text(), false);
+            finish(text, false);
         }
     });
 }
