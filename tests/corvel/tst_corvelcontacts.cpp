@@ -880,8 +880,8 @@ void TestCorvelContacts::olderFingerprintsAreRenewed()
     const QMap<Item::Id, std::pair<QByteArray, QByteArray>> now = rawSummaryRows(mPath);
     QCOMPARE(now.size(), 2);
 
-    // A store of the layout before: its rows fingerprinted with FNV-1a, one of them made from
-    // other bytes than its card's.
+    // A store of the layout before the last step: its rows fingerprinted with FNV-1a, one of
+    // them made from other bytes than its card's.
     const auto olderRow = [](const QByteArray &fingerprinted, const QByteArray &summary) {
         quint64 hash = 14695981039346656037ULL;
         for (const char c : fingerprinted) {
@@ -901,7 +901,7 @@ void TestCorvelContacts::olderFingerprintsAreRenewed()
     rawExec(older,
             {u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(keptRow).arg(kept.id()),
              u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(staleRow).arg(stale.id()),
-             u"PRAGMA user_version = 7"_s});
+             u"PRAGMA user_version = %1"_s.arg(Corvel::Store::schemaVersion() - 1)});
 
     Corvel::Store::setDatabasePath(older);
     QCOMPARE(visitedListing(Collection::root()),
