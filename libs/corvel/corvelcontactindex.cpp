@@ -92,9 +92,34 @@ std::shared_ptr<const ContactRows> contactRowsOf(const Item &item)
     return rows;
 }
 
-// FNV-1a over the bytes: a check against change, not against intent, and stable across
-// versions of Qt (unlike qHash).
+// A check against change, not against intent, and stable across versions of Qt (unlike
+// qHash): eight bytes a step, each step (a multiply by an odd number, then folding the high
+// half into the low one) a bijection of the state, so that a change of any one word always
+// changes the result. Every listing hashes every card it reads, so this is not FNV-1a, which
+// takes a multiply per byte.
 quint64 fingerprint(QByteArrayView bytes)
+{
+    constexpr quint64 Odd = 0x9e3779b97f4a7c15ULL;
+    const auto step = [](quint64 hash, quint64 word) {
+        hash = (hash ^ word) * Odd;
+        return hash ^ (hash >> 32);
+    };
+    // The length goes in first: the last word is padded with zeros.
+    quint64 hash = 0x243f6a8885a308d3ULL ^ quint64(bytes.size());
+    const char *data = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; data += 8, left -= 8) {
+        hash = step(hash, qFromLittleEndian<quint64>(data));
+    }
+    quint64 last = 0;
+    for (qsizetype i = 0; i < left; ++i) {
+        last |= quint64(uchar(data[i])) << (8 * i);
+    }
+    return step(hash, last);
+}
+
+// The fingerprint of the layouts before version 8: FNV-1a over the bytes.
+quint64 byteFingerprint(QByteArrayView bytes)
 {
     quint64 hash = 14695981039346656037ULL;
     for (const char c : bytes) {
@@ -357,6 +382,37 @@ SearchCondition searchCondition(const QString &mimeType, ContactSearchJob::Crite
     condition.binds << mimeType;
     return condition;
 }
+
+// Hands the rows of `sql` (id, payload, kept summary) to `visit`, each with the summary kept
+// for its payload, or for a card without one the card's own.
+bool visitSummaryRows(StoreSession &session, const QString &sql, const QVariantList &binds,
+                      const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out)
+{
+    SqliteStatement query(session);
+    if (!query.prepare(sql, out)) {
+        return false;
+    }
+    for (const QVariant &bind : binds) {
+        query.addBindValue(bind);
+    }
+    // One summary for all rows: each is decoded over the last one's texts.
+    ContactSummary summary;
+    while (query.next(out)) {
+        const Item::Id id = query.int64(0);
+        const QByteArrayView payload = query.bytesView(1);
+        if (!query.isNull(2) && readKeptContactSummary(query.bytesView(2), payload, summary)) {
+            visit(id, summary);
+            continue;
+        }
+        // No summary kept, or one of other bytes: the card as it is now. One that does not
+        // parse is no contact.
+        const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(payload.toByteArray());
+        if (!cards.isEmpty()) {
+            visit(id, ContactSummary::fromAddressee(cards.first()));
+        }
+    }
+    return out.isOk();
+}
 } // namespace
 
 bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSearchJob::Criterion criterion,
@@ -388,40 +444,38 @@ bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion cr
     }
     if (limit >= 0) {
         sql += u" LIMIT ?"_s;
+        binds << qint64(limit);
     }
-    SqliteStatement query(session);
-    if (!query.prepare(sql, out)) {
-        return false;
-    }
-    for (const QVariant &bind : std::as_const(binds)) {
-        query.addBindValue(bind);
-    }
-    if (limit >= 0) {
-        query.addBindValue(qint64(limit));
-    }
-    // One summary for all rows: each is decoded over the last one's texts.
-    ContactSummary summary;
-    while (query.next(out)) {
-        const Item::Id id = query.int64(0);
-        const QByteArrayView payload = query.bytesView(1);
-        if (!query.isNull(2) && readKeptContactSummary(query.bytesView(2), payload, summary)) {
-            visit(id, summary);
-            continue;
-        }
-        // No summary kept, or one of other bytes: the card as it is now. One that does not
-        // parse is no contact.
-        const QList<Contacts::Addressee> cards = Contacts::VCardConverter().parseVCards(payload.toByteArray());
-        if (!cards.isEmpty()) {
-            visit(id, ContactSummary::fromAddressee(cards.first()));
-        }
-    }
-    return out.isOk();
+    return visitSummaryRows(session, sql, binds, visit, out);
+}
+
+bool visitContactSummariesIn(StoreSession &session, const QList<Collection::Id> &collections,
+                             const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out)
+{
+    // The ids from the (collection, MIME type) index, in order: the rows are then read by
+    // their key without a sort.
+    const QString sql = u"SELECT i.id, i.payload, s.summary FROM items i"
+                        u" LEFT JOIN contact_summaries s ON s.item_id = i.id"
+                        u" WHERE i.id IN (SELECT id FROM items WHERE collection_id IN (SELECT value FROM json_each(?))"
+                        u" AND mime_type = ?) ORDER BY i.id"_s;
+    return visitSummaryRows(session, sql, {idArray(collections), MimeTypes::contact()}, visit, out);
 }
 
 QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload)
 {
     const quint64 le = qToLittleEndian(fingerprint(payload));
     return QByteArray(reinterpret_cast<const char *>(&le), FingerprintSize) + summary.toBytes();
+}
+
+QByteArray refingerprintedContactSummary(QByteArrayView stored, QByteArrayView payload)
+{
+    if (stored.size() < FingerprintSize || qFromLittleEndian<quint64>(stored.data()) != byteFingerprint(payload)) {
+        return QByteArray();
+    }
+    const quint64 le = qToLittleEndian(fingerprint(payload));
+    QByteArray row(reinterpret_cast<const char *>(&le), FingerprintSize);
+    row.append(stored.sliced(FingerprintSize));
+    return row;
 }
 
 bool readKeptContactSummary(QByteArrayView stored, QByteArrayView payload, ContactSummary &into)

@@ -32,6 +32,9 @@ void seedContactSummary(const Item &item, ContactSummary summary);
 // The row of contact_summaries for a card: a fingerprint of the payload bytes, then
 // ContactSummary::toBytes().
 QByteArray storedContactSummary(const ContactSummary &summary, const QByteArray &payload);
+// A row of the layouts before version 8, whose fingerprint was FNV-1a, with the fingerprint
+// of now; null when the row was not made from `payload` (it stays out of date then).
+QByteArray refingerprintedContactSummary(QByteArrayView stored, QByteArrayView payload);
 // The summary of such a row; none when the row is damaged, or when `payload` (the item's
 // bytes, when the fetch read them) is not what the summary was made from: a card changed
 // behind the store's back is read as it is now.
@@ -57,4 +60,8 @@ bool searchContactItems(ItemReader &reader, const QString &mimeType, ContactSear
 bool visitContactSummaries(StoreSession &session, ContactSearchJob::Criterion criterion, ContactSearchJob::Match match,
                            const QString &value, int limit, const ContactSearchJob::SummaryVisitor &visit,
                            StoreOutcome &out);
+// Every contact of these collections, in id order, handed to `visit` as by
+// visitContactSummaries().
+bool visitContactSummariesIn(StoreSession &session, const QList<Collection::Id> &collections,
+                             const ContactSearchJob::SummaryVisitor &visit, StoreOutcome &out);
 } // namespace Corvel

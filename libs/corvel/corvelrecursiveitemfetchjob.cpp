@@ -1,5 +1,6 @@
 #include "corvelrecursiveitemfetchjob.h"
 
+#include "corvelcontactindex_p.h"
 #include "corvelitemreader_p.h"
 #include "corvelstoresession_p.h"
 #include "corvelstoresql_p.h"
@@ -17,8 +18,29 @@ RecursiveItemFetchJob::RecursiveItemFetchJob(const Collection &collection, const
 
 RecursiveItemFetchJob::~RecursiveItemFetchJob() = default;
 
+void RecursiveItemFetchJob::setContactSummaryVisitor(ContactSearchJob::SummaryVisitor visitor)
+{
+    mVisitor = std::move(visitor);
+}
+
 void RecursiveItemFetchJob::doStart()
 {
+    if (mVisitor) {
+        runInStore([start = mCollection, visitor = mVisitor](StoreSession &session) {
+            StoreOutcome out;
+            CollectionTree tree;
+            if (!loadCollectionTree(session, tree, out)) {
+                return out;
+            }
+            if (!start.isValid() || !tree.contains(start.id())) {
+                return collectionNotFound(start.id());
+            }
+            const QSet<Collection::Id> below = tree.subtree(start.id());
+            visitContactSummariesIn(session, QList<Collection::Id>(below.cbegin(), below.cend()), visitor, out);
+            return out;
+        });
+        return;
+    }
     auto found = std::make_shared<Item::List>();
     runInStore(
         [found, start = mCollection, mimeTypes = mMimeTypes, scope = mScope](StoreSession &session) {

@@ -685,14 +685,49 @@ bool toVersion8(StoreSession &session, StoreOutcome &out)
 {
     return session.run(u"CREATE INDEX IF NOT EXISTS mail_envelopes_item_date ON mail_envelopes(item_id, date)"_s, out);
 }
+
+// Version 9: the fingerprints of the contact summaries in a hash that takes eight bytes a
+// step (a listing hashes every card it reads). Each row made from its card gets the new
+// fingerprint; any other was out of date before and stays so (its card is parsed when read).
+bool toVersion9(StoreSession &session, StoreOutcome &out)
+{
+    QSqlQuery select;
+    if (!session.prepare(
+            select,
+            u"SELECT s.item_id, i.payload, s.summary FROM contact_summaries s JOIN items i ON i.id = s.item_id"_s,
+            out) ||
+        !session.exec(select, out)) {
+        return false;
+    }
+    QList<std::pair<qint64, QByteArray>> rows;
+    while (select.next()) {
+        QByteArray row = refingerprintedContactSummary(select.value(2).toByteArray(), select.value(1).toByteArray());
+        if (!row.isNull()) {
+            rows.append({select.value(0).toLongLong(), std::move(row)});
+        }
+    }
+    select.finish();
+    QSqlQuery update;
+    if (!session.prepare(update, u"UPDATE contact_summaries SET summary = ? WHERE item_id = ?"_s, out)) {
+        return false;
+    }
+    for (const auto &[id, row] : std::as_const(rows)) {
+        update.bindValue(0, row);
+        update.bindValue(1, id);
+        if (!session.exec(update, out)) {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 bool upgrade(StoreSession &session, int from, StoreOutcome &out)
 {
     using Step = bool (*)(StoreSession &, StoreOutcome &);
     // Step i brings version i to i + 1.
-    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4,
-                                 &toVersion5, &toVersion6, &toVersion7, &toVersion8};
+    static const Step steps[] = {&toVersion1, &toVersion2, &toVersion3, &toVersion4, &toVersion5,
+                                 &toVersion6, &toVersion7, &toVersion8, &toVersion9};
     static_assert(std::size(steps) == Version);
     for (int version = from; version < Version; ++version) {
         if (!steps[version](session, out)) {

@@ -13,7 +13,7 @@ namespace Schema
 {
 // The layout this library reads and writes (PRAGMA user_version). Files of a newer layout
 // are refused untouched; older ones are brought up to date step by step.
-constexpr int Version = 8;
+constexpr int Version = 9;
 // Marks a database file as a Corvel store (PRAGMA application_id, "CRVL").
 constexpr int ApplicationId = 0x4352564c;
 

@@ -59,6 +59,8 @@ public:
     // One more message of the request expects a response.
     virtual void expectResponse() = 0;
     virtual void respond(const QJsonObject &response) = 0;
+    // The same for a response in compact JSON already (McpProtocolJsonRpc::serialize()).
+    virtual void respondSerialized(const QByteArray &response) = 0;
     // The response of one expected message will never come (its call was cancelled).
     virtual void dropResponse() = 0;
     // Every message of the request was dispatched; responses still expected come later.

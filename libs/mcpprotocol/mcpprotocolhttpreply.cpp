@@ -3,7 +3,6 @@
 #include "mcpprotocolhttpconnection_p.h"
 #include "mcpprotocoljsonrpc_p.h"
 
-#include <QJsonArray>
 #include <QTcpSocket>
 #include <QTimerEvent>
 
@@ -95,6 +94,11 @@ void McpProtocolHttpReply::expectResponse()
 
 void McpProtocolHttpReply::respond(const QJsonObject &response)
 {
+    respondSerialized(McpProtocolJsonRpc::serialize(response));
+}
+
+void McpProtocolHttpReply::respondSerialized(const QByteArray &response)
+{
     if (mMode == Mode::Done || mOutstanding <= 0)
         return;
     --mOutstanding;
@@ -164,12 +168,22 @@ void McpProtocolHttpReply::sendCollected()
         startStream();
         settle();
     } else if (mBatch) {
-        QJsonArray array;
-        for (const QJsonObject &response : std::as_const(mCollected))
-            array.append(response);
-        sendJson(Status::Ok, McpProtocolJsonRpc::serialize(array));
+        // What serialize() makes of the array of them: compact JSON has no spaces.
+        qsizetype size = 2 + mCollected.size() - 1;
+        for (const QByteArray &response : std::as_const(mCollected))
+            size += response.size();
+        QByteArray array;
+        array.reserve(size);
+        array.append('[');
+        for (qsizetype i = 0; i < mCollected.size(); ++i) {
+            if (i > 0)
+                array.append(',');
+            array.append(mCollected.at(i));
+        }
+        array.append(']');
+        sendJson(Status::Ok, array);
     } else {
-        sendJson(Status::Ok, McpProtocolJsonRpc::serialize(mCollected.constFirst()));
+        sendJson(Status::Ok, mCollected.constFirst());
     }
 }
 
@@ -185,8 +199,8 @@ void McpProtocolHttpReply::startStream()
             {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Transfer-Encoding", "chunked"}});
         mResponder->writeBody(QByteArray()); // ends the header block
     }
-    const QList<QJsonObject> collected = std::exchange(mCollected, {});
-    for (const QJsonObject &response : collected)
+    const QList<QByteArray> collected = std::exchange(mCollected, {});
+    for (const QByteArray &response : collected)
         writeEvent(response);
     pushOut();
 }
@@ -203,13 +217,13 @@ void McpProtocolHttpReply::writeChunk(const QByteArray &data)
     mResponder->writeBody(chunk);
 }
 
-void McpProtocolHttpReply::writeEvent(const QJsonObject &message)
+void McpProtocolHttpReply::writeEvent(const QByteArray &message)
 {
     // Compact JSON has no line breaks, so the message is one data line.
     constexpr QByteArrayView prefix = "event: message\ndata: ";
-    QByteArray event = McpProtocolJsonRpc::serialize(message);
-    event.reserve(prefix.size() + event.size() + 2);
-    event.prepend(prefix).append("\n\n");
+    QByteArray event;
+    event.reserve(prefix.size() + message.size() + 2);
+    event.append(prefix).append(message).append("\n\n");
     writeChunk(event);
 }
 

@@ -60,6 +60,7 @@ public:
     void setSessionId(const QByteArray &id) override { mSessionId = id; }
     void expectResponse() override;
     void respond(const QJsonObject &response) override;
+    void respondSerialized(const QByteArray &response) override;
     void dropResponse() override;
     void endDispatch() override;
 
@@ -76,7 +77,7 @@ private:
     bool writable() const;
     void writeHead(Status status, const Headers &headers);
     void writeChunk(const QByteArray &data);
-    void writeEvent(const QJsonObject &message);
+    void writeEvent(const QByteArray &message);
     void sendCollected();
     void startStream();
     void settle();
@@ -94,6 +95,7 @@ private:
     bool mDispatching = true;
     bool mBatch = false;
     int mOutstanding = 0;
-    QList<QJsonObject> mCollected;
+    // Each in compact JSON.
+    QList<QByteArray> mCollected;
     QByteArray mSessionId;
 };

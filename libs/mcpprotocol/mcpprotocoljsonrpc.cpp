@@ -105,4 +105,87 @@ QByteArray serialize(const QJsonArray &array)
 {
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
+
+void appendString(QByteArray &json, QStringView text)
+{
+    static constexpr char Hex[] = "0123456789abcdef";
+    // Room for the worst case (six bytes per unit, "\u001f"): pages never written are never
+    // touched, and the loop below needs no checks of its own.
+    const qsizetype at = json.size();
+    json.resize(at + 2 + text.size() * 6);
+    char *out = json.data() + at;
+    *out++ = '"';
+    const char16_t *in = text.utf16();
+    const char16_t *const end = in + text.size();
+    while (in < end) {
+        const char16_t u = *in++;
+        if (u >= 0x20 && u < 0x80) {
+            if (u == u'"' || u == u'\\')
+                *out++ = '\\';
+            *out++ = char(u);
+        } else if (u < 0x20) {
+            *out++ = '\\';
+            switch (u) {
+            case u'\b':
+                *out++ = 'b';
+                break;
+            case u'\f':
+                *out++ = 'f';
+                break;
+            case u'\n':
+                *out++ = 'n';
+                break;
+            case u'\r':
+                *out++ = 'r';
+                break;
+            case u'\t':
+                *out++ = 't';
+                break;
+            default:
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = Hex[u >> 4];
+                *out++ = Hex[u & 0xf];
+            }
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t c = QChar::surrogateToUcs4(u, *in++);
+            *out++ = char(0xf0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3f));
+            *out++ = char(0x80 | ((c >> 6) & 0x3f));
+            *out++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isSurrogate(u)) {
+            *out++ = '\\';
+            *out++ = 'u';
+            *out++ = Hex[u >> 12];
+            *out++ = Hex[(u >> 8) & 0xf];
+            *out++ = Hex[(u >> 4) & 0xf];
+            *out++ = Hex[u & 0xf];
+        } else {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        }
+    }
+    *out++ = '"';
+    json.resize(out - json.constData());
+}
+
+QByteArray serializeTextResult(const QJsonValue &id, QStringView text, bool isError)
+{
+    // The members in the order QJsonObject keeps them (by name), so that the bytes are those
+    // of serialize(result(...)). The id is written by QJsonDocument itself, for its number
+    // format.
+    QByteArray idJson = serialize(QJsonArray{id});
+    QByteArray json;
+    json.reserve(96 + idJson.size() + text.size());
+    json.append("{\"id\":").append(QByteArrayView(idJson).sliced(1, idJson.size() - 2));
+    json.append(",\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":");
+    appendString(json, text);
+    json.append(",\"type\":\"text\"}],\"isError\":").append(isError ? "true" : "false").append("}}");
+    return json;
+}
 } // namespace McpProtocolJsonRpc

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringView>
 
 // JSON-RPC 2.0 envelopes as the protocol object reads and writes them.
 namespace McpProtocolJsonRpc
@@ -50,4 +51,13 @@ QJsonObject error(const QJsonValue &id, int code, const QString &message);
 // Compact UTF-8 JSON (QJsonDocument's default indents).
 QByteArray serialize(const QJsonObject &object);
 QByteArray serialize(const QJsonArray &array);
+
+// serialize(result(id, ...)) of a tools/call result with one text content item, byte for
+// byte, written in one pass: an answer may be megabytes of text, which would otherwise be
+// copied into a JSON object and encoded from there.
+QByteArray serializeTextResult(const QJsonValue &id, QStringView text, bool isError);
+// Appends `text` as a JSON string as QJsonDocument writes it: quoted, with the quote, the
+// backslash and the control characters escaped, everything else as UTF-8 (a lone surrogate
+// as its escape).
+void appendString(QByteArray &json, QStringView text);
 } // namespace McpProtocolJsonRpc

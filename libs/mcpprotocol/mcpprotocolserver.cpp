@@ -59,14 +59,6 @@ void trimHeap()
     malloc_trim(0);
 #endif
 }
-
-QJsonObject callResult(const QString &text, bool isError)
-{
-    return QJsonObject{
-        {u"content"_s, QJsonArray{QJsonObject{{u"type"_s, u"text"_s}, {u"text"_s, text}}}},
-        {u"isError"_s, isError},
-    };
-}
 } // namespace
 
 McpProtocolServer::McpProtocolServer(const McpProtocolServerProtocolManager *manager, QObject *parent)
@@ -383,7 +375,7 @@ void McpProtocolServer::finishCall(const QString &key, const QString &text, bool
     if (pending.session)
         pending.session->callEnded();
     if (pending.exchange)
-        pending.exchange->respond(JsonRpc::result(pending.id, callResult(text, isError)));
+        pending.exchange->respondSerialized(JsonRpc::serializeTextResult(pending.id, text, isError));
     pending.call->deleteLater();
     if (text.size() >= sLargeAnswer)
         mTrimTimer.start();

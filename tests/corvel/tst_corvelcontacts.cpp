@@ -16,6 +16,7 @@
 #include <corvel/corvelitemmovejob.h>
 #include <corvel/corvelrecursiveitemfetchjob.h>
 #include <corvel/corvelstore.h>
+#include <corvel/private/corvelcontactindex_p.h>
 #include <corvel/private/corvelsqlitesearch_p.h>
 
 #include <contacts/address.h>
@@ -29,6 +30,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <optional>
 
@@ -158,6 +160,58 @@ QMap<Item::Id, std::optional<Corvel::ContactSummary>> listedSummaries()
     return summaries;
 }
 
+// The same listing through the summary visitor, from `from`: a contact that does not parse
+// is left out. Each visit's id and real name, in the order visited.
+QList<std::pair<Item::Id, QString>> visitedListing(const Collection &from, JobOutcome *outcome = nullptr)
+{
+    auto *job = new Corvel::RecursiveItemFetchJob(from, {Addressee::mimeType()});
+    QList<std::pair<Item::Id, QString>> visited;
+    job->setContactSummaryVisitor([&visited](Item::Id id, const Corvel::ContactSummary &summary) {
+        visited.append({id, summary.realName});
+    });
+    job->start();
+    qsizetype items = -1;
+    const JobOutcome result = runJob(job, [&](Corvel::RecursiveItemFetchJob *j) { items = j->items().size(); });
+    if (outcome) {
+        *outcome = result;
+    }
+    return items <= 0 ? visited : QList<std::pair<Item::Id, QString>>{{-1, u"items collected"_s}};
+}
+
+// What visitedListing() from the root must give for listedSummaries(): the contacts that
+// parse, in id order.
+QList<std::pair<Item::Id, QString>> parsedOf(const QMap<Item::Id, std::optional<Corvel::ContactSummary>> &summaries)
+{
+    QList<std::pair<Item::Id, QString>> parsed;
+    for (auto it = summaries.cbegin(); it != summaries.cend(); ++it) {
+        if (*it) {
+            parsed.append({it.key(), (*it)->realName});
+        }
+    }
+    return parsed;
+}
+
+// Each contact's payload and kept summary row, by item id, read past the store.
+QMap<Item::Id, std::pair<QByteArray, QByteArray>> rawSummaryRows(const QString &path)
+{
+    Corvel::Store::waitForIdle();
+    QMap<Item::Id, std::pair<QByteArray, QByteArray>> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"raw"_s);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(
+                u"SELECT i.id, i.payload, s.summary FROM items i JOIN contact_summaries s ON s.item_id = i.id"_s);
+            while (query.next()) {
+                rows.insert(query.value(0).toLongLong(), {query.value(1).toByteArray(), query.value(2).toByteArray()});
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(u"raw"_s);
+    return rows;
+}
+
 void rawExec(const QString &path, const QStringList &statements)
 {
     Corvel::Store::waitForIdle();
@@ -197,6 +251,7 @@ private Q_SLOTS:
     void summaryBytes();
     void summariesFollowTheCards();
     void summaryVisitorReadsCardsAsTheyAreNow();
+    void olderFingerprintsAreRenewed();
 
 private:
     void fillContacts();
@@ -700,6 +755,7 @@ void TestCorvelContacts::summariesFollowTheCards()
     QMap<Item::Id, std::optional<Corvel::ContactSummary>> expected{
         {annaItem.id(), of(anna)}, {bare.id(), of(Addressee())}, {spoiled.id(), of(contact(u"Greta Spoiled"_s))}};
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A search hands over the same, and the card itself is still there to be read.
     auto *search = new ContactSearchJob;
@@ -720,6 +776,7 @@ void TestCorvelContacts::summariesFollowTheCards()
     runJob(new Corvel::ItemModifyJob(changed), [](Corvel::ItemModifyJob *) {});
     expected[annaItem.id()] = of(renamed);
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A card changed behind the store's back is read as it is now: this one reads as no
     // contact at all, so it has no summary either.
@@ -729,6 +786,7 @@ void TestCorvelContacts::summariesFollowTheCards()
              .arg(spoiled.id())});
     expected[spoiled.id()] = std::nullopt;
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // A store of the layout before the summaries makes them from its cards when opened.
     const QString old = mDir->filePath(u"fourth.sqlite"_s);
@@ -739,6 +797,7 @@ void TestCorvelContacts::summariesFollowTheCards()
              u"DROP TABLE resource_folders"_s, u"DROP TABLE mail_word_items"_s, u"PRAGMA user_version = 4"_s});
     Corvel::Store::setDatabasePath(old);
     QCOMPARE(listedSummaries(), expected);
+    QCOMPARE(visitedListing(Collection::root()), parsedOf(expected));
 
     // Deleting a contact takes its summary along.
     runJob(new Corvel::ItemDeleteJob(Item(bare.id())), [](Corvel::ItemDeleteJob *) {});
@@ -790,6 +849,71 @@ void TestCorvelContacts::summaryVisitorReadsCardsAsTheyAreNow()
                                                       {rewritten.id(), u"Greta Now"_s},
                                                       {unsummarised.id(), u"Greta Unsummarised"_s}}));
     }
+    // A listing of every contact reads them alike; a contact of another address book is
+    // listed from the root only.
+    Collection other;
+    other.setParentCollection(Collection::root());
+    other.setResource(book.resource());
+    other.setName(u"Work"_s);
+    other.setContentMimeTypes({Addressee::mimeType()});
+    other.setRights(Collection::Right::AllRights);
+    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    QVERIFY(other.isValid());
+    const Item elsewhere = storeContact(contact(u"Greta Elsewhere"_s), other);
+    const QList<std::pair<Item::Id, QString>> inBook{
+        {kept.id(), u"Greta Kept"_s}, {rewritten.id(), u"Greta Now"_s}, {unsummarised.id(), u"Greta Unsummarised"_s}};
+    QCOMPARE(visitedListing(book), inBook);
+    const QList<std::pair<Item::Id, QString>> everywhere =
+        inBook + QList<std::pair<Item::Id, QString>>{{elsewhere.id(), u"Greta Elsewhere"_s}};
+    QCOMPARE(visitedListing(Collection::root()), everywhere);
+    JobOutcome outcome;
+    QCOMPARE(visitedListing(Collection(other.id() + 100), &outcome), (QList<std::pair<Item::Id, QString>>()));
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.error != 0);
+}
+
+void TestCorvelContacts::olderFingerprintsAreRenewed()
+{
+    const Collection book = addressBook();
+    const Item kept = storeContact(contact(u"Greta Kept"_s), book);
+    const Item stale = storeContact(contact(u"Greta Stale"_s), book);
+    const QMap<Item::Id, std::pair<QByteArray, QByteArray>> now = rawSummaryRows(mPath);
+    QCOMPARE(now.size(), 2);
+
+    // A store of the layout before the last step: its rows fingerprinted with FNV-1a, one of
+    // them made from other bytes than its card's.
+    const auto olderRow = [](const QByteArray &fingerprinted, const QByteArray &summary) {
+        quint64 hash = 14695981039346656037ULL;
+        for (const char c : fingerprinted) {
+            hash = (hash ^ uchar(c)) * 1099511628211ULL;
+        }
+        const quint64 le = qToLittleEndian(hash);
+        QByteArray row(reinterpret_cast<const char *>(&le), sizeof le);
+        row += summary.mid(8);
+        return QString::fromLatin1(row.toHex());
+    };
+    const QByteArray &keptPayload = now.value(kept.id()).first;
+    const QByteArray &stalePayload = now.value(stale.id()).first;
+    const QString keptRow = olderRow(keptPayload, now.value(kept.id()).second);
+    const QString staleRow = olderRow(stalePayload + "changed", now.value(stale.id()).second);
+    const QString older = mDir->filePath(u"seventh.sqlite"_s);
+    rawExec(mPath, {u"VACUUM INTO '%1'"_s.arg(older)});
+    rawExec(older,
+            {u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(keptRow).arg(kept.id()),
+             u"UPDATE contact_summaries SET summary = x'%1' WHERE item_id = %2"_s.arg(staleRow).arg(stale.id()),
+             u"PRAGMA user_version = %1"_s.arg(Corvel::Store::schemaVersion() - 1)});
+
+    Corvel::Store::setDatabasePath(older);
+    QCOMPARE(visitedListing(Collection::root()),
+             (QList<std::pair<Item::Id, QString>>{{kept.id(), u"Greta Kept"_s}, {stale.id(), u"Greta Stale"_s}}));
+    const QMap<Item::Id, std::pair<QByteArray, QByteArray>> renewed = rawSummaryRows(older);
+    // The row made from its card is the one the store writes now; the other stays as it was.
+    QCOMPARE(renewed.value(kept.id()).second.toHex(), now.value(kept.id()).second.toHex());
+    QCOMPARE(renewed.value(stale.id()).second.toHex(), staleRow.toLatin1());
+    Corvel::ContactSummary read;
+    QVERIFY(Corvel::readKeptContactSummary(renewed.value(kept.id()).second, keptPayload, read));
+    QCOMPARE(read.realName, u"Greta Kept"_s);
+    QVERIFY(!Corvel::readKeptContactSummary(renewed.value(stale.id()).second, stalePayload, read));
 }
 
 QTEST_GUILESS_MAIN(TestCorvelContacts)

@@ -1,5 +1,7 @@
 #include "contactsearchtooljob.h"
 
+#include <isodate.h>
+
 #include <corvel/corvelcontactsearchjob.h>
 #include <corvel/corvelcontactsummary.h>
 
@@ -9,7 +11,6 @@
 #include <QDate>
 #include <QHash>
 
-#include <iterator>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -74,7 +75,7 @@ public:
             // The date as written: no local-time conversion per card, which costs a look at
             // the zone database each time.
             mText += Separator + u"Birthday: "_s;
-            appendIsoDate(contact.birthday);
+            IsoDate::append(mText, contact.birthday);
         }
         mText += Separator + u"Id: "_s;
         mText += QString::number(id);
@@ -84,33 +85,6 @@ public:
     const QString &text() const { return mText; }
 
 private:
-    // QDate::toString(Qt::ISODate) without its formatting through printf, which took a fifth
-    // of a broad search's time.
-    void appendIsoDate(QDate date)
-    {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        date.getDate(&year, &month, &day);
-        if (year < 0 || year > 9999) {
-            mText += date.toString(Qt::ISODate);
-            return;
-        }
-        const char16_t digits[] = {
-            char16_t(u'0' + year / 1000),
-            char16_t(u'0' + year / 100 % 10),
-            char16_t(u'0' + year / 10 % 10),
-            char16_t(u'0' + year % 10),
-            u'-',
-            char16_t(u'0' + month / 10),
-            char16_t(u'0' + month % 10),
-            u'-',
-            char16_t(u'0' + day / 10),
-            char16_t(u'0' + day % 10),
-        };
-        mText.append(reinterpret_cast<const QChar *>(digits), std::size(digits));
-    }
-
     // A type's label, looked up in the translations once per answer: most cards share a few.
     template<typename Make> const QString &label(QHash<int, QString> &labels, int type, Make make)
     {

@@ -157,6 +157,24 @@ private Q_SLOTS:
         UpcomingBirthdaysTool tool;
         verifyCancelDropsJobs<UpcomingBirthdaysToolJob>(tool, {});
     }
+
+    // Last, as it adds contacts: those of one day come in the order they were stored, not by
+    // name or age, after those of the day before.
+    void oneDayInStoreOrder()
+    {
+        const Corvel::Collection book = firstCollectionFor(Addressee::mimeType());
+        QVERIFY(storeItem(Addressee::mimeType(), bornOn(u"Zora Zwilling"_s, QDate(1960, 4, 10)), book).isValid());
+        QVERIFY(storeItem(Addressee::mimeType(), bornOn(u"Anna Zwilling"_s, QDate(1960, 4, 10)), book).isValid());
+        QVERIFY(storeItem(Addressee::mimeType(), bornOn(u"Mia Vortag"_s, QDate(1961, 4, 9)), book).isValid());
+        QVERIFY(storeItem(Addressee::mimeType(), bornOn(u"Berta Zwilling"_s, QDate(1959, 4, 10)), book).isValid());
+        ToolClock::setToday(QDate(2023, 4, 9));
+        UpcomingBirthdaysTool tool;
+        verifyAnswer(tool, {{u"days"_s, 1}},
+                     u"2023-04-09: Mia Vortag (turns 62)\n"
+                     "2023-04-10: Zora Zwilling (turns 63)\n"
+                     "2023-04-10: Anna Zwilling (turns 63)\n"
+                     "2023-04-10: Berta Zwilling (turns 64)"_s);
+    }
 };
 
 QTEST_GUILESS_MAIN(UpcomingBirthdaysToolTest)

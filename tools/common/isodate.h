@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace IsoDate
+{
+// Appends date.toString(Qt::ISODate) ("yyyy-MM-dd"), written directly for the years 0 to
+// 9999: Qt's own goes through printf and the calendar, which a listing of thousands of
+// dates feels.
+void append(QString &text, int year, int month, int day);
+void append(QString &text, QDate date);
+} // namespace IsoDate
