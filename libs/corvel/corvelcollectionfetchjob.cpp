@@ -80,11 +80,8 @@ void CollectionFetchJob::doStart()
         [found, start = mCollection, type = mType, scope = mScope](StoreSession &session) {
             StoreOutcome out;
             CollectionTree tree;
-            if (!loadCollectionTree(session, tree, out)) {
+            if (!loadCollectionTreeAt(session, start, tree, out)) {
                 return out;
-            }
-            if (!start.isValid() || !tree.contains(start.id())) {
-                return collectionNotFound(start.id());
             }
             *found = select(tree, start, type, scope);
             return out;

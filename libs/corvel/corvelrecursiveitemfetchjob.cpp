@@ -29,11 +29,8 @@ void RecursiveItemFetchJob::doStart()
         runInStore([start = mCollection, visitor = mVisitor](StoreSession &session) {
             StoreOutcome out;
             CollectionTree tree;
-            if (!loadCollectionTree(session, tree, out)) {
+            if (!loadCollectionTreeAt(session, start, tree, out)) {
                 return out;
-            }
-            if (!start.isValid() || !tree.contains(start.id())) {
-                return collectionNotFound(start.id());
             }
             const QSet<Collection::Id> below = tree.subtree(start.id());
             visitContactSummariesIn(session, QList<Collection::Id>(below.cbegin(), below.cend()), visitor, out);
@@ -48,11 +45,8 @@ void RecursiveItemFetchJob::doStart()
             QStringList conditions;
             QVariantList binds;
             CollectionTree tree;
-            if (!loadCollectionTree(session, tree, out)) {
+            if (!loadCollectionTreeAt(session, start, tree, out)) {
                 return out;
-            }
-            if (!start.isValid() || !tree.contains(start.id())) {
-                return collectionNotFound(start.id());
             }
             // Named collection by collection, so that the (collection, MIME type) index
             // serves the listing also from the root. The ids come from that index alone and

@@ -217,6 +217,18 @@ QString describe(const Collection &collection)
     return u"\"%1\" (%2)"_s.arg(collection.displayName(), QString::number(collection.id()));
 }
 
+bool loadCollectionTreeAt(StoreSession &session, const Collection &start, CollectionTree &tree, StoreOutcome &out)
+{
+    if (!loadCollectionTree(session, tree, out)) {
+        return false;
+    }
+    if (!start.isValid() || !tree.contains(start.id())) {
+        out = collectionNotFound(start.id());
+        return false;
+    }
+    return true;
+}
+
 StoreOutcome collectionNotFound(Collection::Id id)
 {
     return StoreOutcome::failure(Job::NotFoundError, u"Collection %1 does not exist"_s.arg(id));

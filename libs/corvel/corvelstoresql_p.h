@@ -31,6 +31,9 @@ struct CollectionTree
 };
 
 bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out);
+// The same for work that starts at a collection: false with the not-found failure in `out`
+// when `start` is not in the tree.
+bool loadCollectionTreeAt(StoreSession &session, const Collection &start, CollectionTree &tree, StoreOutcome &out);
 
 namespace ItemRows
 {
