@@ -64,6 +64,20 @@ Collection addressBook()
     return found;
 }
 
+// Another top-level address book of the same resource as `book`; invalid when the store
+// refused it.
+Collection addressBookBeside(const Collection &book, const QString &name)
+{
+    Collection other;
+    other.setParentCollection(Collection::root());
+    other.setResource(book.resource());
+    other.setName(name);
+    other.setContentMimeTypes({Addressee::mimeType()});
+    other.setRights(Collection::Right::AllRights);
+    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    return other;
+}
+
 Item store(Item item, const Collection &collection)
 {
     Item created;
@@ -491,13 +505,7 @@ void TestCorvelContacts::indexFollowsChanges()
     QCOMPARE(searchNames(C::NameOrEmail, M::Contains, u"lund"_s), QStringList{u"Ingrid Lund"_s});
 
     // Moved to another address book: still found.
-    Collection other;
-    other.setParentCollection(Collection::root());
-    other.setResource(book.resource());
-    other.setName(u"Work"_s);
-    other.setContentMimeTypes({Addressee::mimeType()});
-    other.setRights(Collection::Right::AllRights);
-    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    const Collection other = addressBookBeside(book, u"Work"_s);
     QVERIFY(other.isValid());
     QCOMPARE(runJob(new Corvel::ItemMoveJob(fetch(stored.id()), other)).error, 0);
     QCOMPARE(searchNames(C::Email, M::Contains, u"ingrid@"_s), QStringList{u"Ingrid Lund"_s});
@@ -851,13 +859,7 @@ void TestCorvelContacts::summaryVisitorReadsCardsAsTheyAreNow()
     }
     // A listing of every contact reads them alike; a contact of another address book is
     // listed from the root only.
-    Collection other;
-    other.setParentCollection(Collection::root());
-    other.setResource(book.resource());
-    other.setName(u"Work"_s);
-    other.setContentMimeTypes({Addressee::mimeType()});
-    other.setRights(Collection::Right::AllRights);
-    runJob(new Corvel::CollectionCreateJob(other), [&](Corvel::CollectionCreateJob *j) { other = j->collection(); });
+    const Collection other = addressBookBeside(book, u"Work"_s);
     QVERIFY(other.isValid());
     const Item elsewhere = storeContact(contact(u"Greta Elsewhere"_s), other);
     const QList<std::pair<Item::Id, QString>> inBook{
