@@ -174,6 +174,18 @@ QString fromUtf8(const char *text)
     return QString::fromUtf8(text);
 }
 
+QString headerText(const char *value)
+{
+    if (!value) {
+        return {};
+    }
+    QString text = QString::fromUtf8(value);
+    if (text.isNull()) {
+        text = u""_s;
+    }
+    return text;
+}
+
 QByteArray headerValue(const QString &text)
 {
     QString flat = text;

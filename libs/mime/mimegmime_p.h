@@ -53,6 +53,8 @@ qsizetype headerBlockLength(QByteArrayView raw);
 
 // A UTF-8 string from GMime; invalid sequences become U+FFFD, null stays null.
 QString fromUtf8(const char *text);
+// A header's value: null when the header is absent, never null when it is present, even empty.
+QString headerText(const char *value);
 // A header value without line breaks, so that it cannot start a header of its own.
 QByteArray headerValue(const QString &text);
 // True for a header name made of printable ASCII without a colon.

@@ -5,8 +5,6 @@
 
 #include <QSharedData>
 
-using namespace Qt::StringLiterals;
-
 namespace Mime
 {
 // Either the object GMime made of the header block alone, or, for the few blocks that it does
@@ -78,16 +76,7 @@ QString HeaderBlock::header(QByteArrayView name) const
         return {};
     }
     const QByteArray key = name.toByteArray();
-    const char *value = g_mime_object_get_header(d->headers(), key.constData());
-    if (!value) {
-        return {};
-    }
-    // As Message::header(): a present header is never a null string.
-    QString text = QString::fromUtf8(value);
-    if (text.isNull()) {
-        text = u""_s;
-    }
-    return text;
+    return Internal::headerText(g_mime_object_get_header(d->headers(), key.constData()));
 }
 
 QDateTime HeaderBlock::date() const

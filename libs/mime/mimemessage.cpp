@@ -3,26 +3,8 @@
 #include "mimelibrary.h"
 #include "mimemessage_p.h"
 
-using namespace Qt::StringLiterals;
-
 namespace Mime
 {
-namespace
-{
-// A present header is never a null string, even when its value is empty.
-QString headerText(const char *value)
-{
-    if (!value) {
-        return {};
-    }
-    QString text = QString::fromUtf8(value);
-    if (text.isNull()) {
-        text = u""_s;
-    }
-    return text;
-}
-} // namespace
-
 Message::Message() = default;
 Message::Message(const Message &other) = default;
 Message::Message(Message &&other) noexcept = default;
@@ -136,7 +118,7 @@ QString Message::header(QByteArrayView name) const
         return {};
     }
     const QByteArray key = name.toByteArray();
-    return headerText(g_mime_object_get_header(d->object(), key.constData()));
+    return Internal::headerText(g_mime_object_get_header(d->object(), key.constData()));
 }
 
 QStringList Message::headers(QByteArrayView name) const
@@ -152,7 +134,7 @@ QStringList Message::headers(QByteArrayView name) const
         const char *headerName = g_mime_header_get_name(header);
         if (headerName && QByteArrayView(headerName).compare(name, Qt::CaseInsensitive) == 0) {
             const char *value = g_mime_header_get_value(header);
-            values.append(headerText(value ? value : ""));
+            values.append(Internal::headerText(value ? value : ""));
         }
     }
     return values;
