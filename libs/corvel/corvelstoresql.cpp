@@ -71,38 +71,6 @@ bool fileVersion(StoreSession &session, qint64 &dataVersion, qint64 &ownChanges,
     return true;
 }
 
-bool readCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out);
-} // namespace
-
-bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
-{
-    // Nearly every tool call reads the tree, and it seldom changes: it is kept on the
-    // connection and read again only when the file changed. Copies share the kept lists
-    // until one is changed.
-    qint64 dataVersion = 0;
-    qint64 ownChanges = 0;
-    if (!fileVersion(session, dataVersion, ownChanges, out)) {
-        return false;
-    }
-    const auto memo = std::static_pointer_cast<TreeMemo>(session.collectionTreeMemo());
-    if (memo && memo->dataVersion == dataVersion && memo->ownChanges == ownChanges) {
-        tree = memo->tree;
-        return true;
-    }
-    if (!readCollectionTree(session, tree, out)) {
-        session.collectionTreeMemo().reset();
-        return false;
-    }
-    auto kept = std::make_shared<TreeMemo>();
-    kept->dataVersion = dataVersion;
-    kept->ownChanges = ownChanges;
-    kept->tree = tree;
-    session.collectionTreeMemo() = std::move(kept);
-    return true;
-}
-
-namespace
-{
 bool readCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
 {
     // The statement stays prepared, and its rows are read on SQLite's own interface (no
@@ -151,6 +119,45 @@ bool readCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcom
     return true;
 }
 } // namespace
+
+bool loadCollectionTree(StoreSession &session, CollectionTree &tree, StoreOutcome &out)
+{
+    // Nearly every tool call reads the tree, and it seldom changes: it is kept on the
+    // connection and read again only when the file changed. Copies share the kept lists
+    // until one is changed.
+    qint64 dataVersion = 0;
+    qint64 ownChanges = 0;
+    if (!fileVersion(session, dataVersion, ownChanges, out)) {
+        return false;
+    }
+    const auto memo = std::static_pointer_cast<TreeMemo>(session.collectionTreeMemo());
+    if (memo && memo->dataVersion == dataVersion && memo->ownChanges == ownChanges) {
+        tree = memo->tree;
+        return true;
+    }
+    if (!readCollectionTree(session, tree, out)) {
+        session.collectionTreeMemo().reset();
+        return false;
+    }
+    auto kept = std::make_shared<TreeMemo>();
+    kept->dataVersion = dataVersion;
+    kept->ownChanges = ownChanges;
+    kept->tree = tree;
+    session.collectionTreeMemo() = std::move(kept);
+    return true;
+}
+
+bool loadCollectionTreeAt(StoreSession &session, const Collection &start, CollectionTree &tree, StoreOutcome &out)
+{
+    if (!loadCollectionTree(session, tree, out)) {
+        return false;
+    }
+    if (!start.isValid() || !tree.contains(start.id())) {
+        out = collectionNotFound(start.id());
+        return false;
+    }
+    return true;
+}
 
 namespace ItemRows
 {
@@ -215,18 +222,6 @@ bool validFlags(const Item::Flags &flags, QString &bad)
 QString describe(const Collection &collection)
 {
     return u"\"%1\" (%2)"_s.arg(collection.displayName(), QString::number(collection.id()));
-}
-
-bool loadCollectionTreeAt(StoreSession &session, const Collection &start, CollectionTree &tree, StoreOutcome &out)
-{
-    if (!loadCollectionTree(session, tree, out)) {
-        return false;
-    }
-    if (!start.isValid() || !tree.contains(start.id())) {
-        out = collectionNotFound(start.id());
-        return false;
-    }
-    return true;
 }
 
 StoreOutcome collectionNotFound(Collection::Id id)
