@@ -62,8 +62,7 @@ QByteArray utf8Bytes(const QString &text)
 // Folded text as the text table keeps it: UTF-8 bytes (never null: the columns are NOT NULL).
 QByteArray foldedBytes(const QString &text)
 {
-    QByteArray bytes = foldForSearch(text).toUtf8();
-    return bytes.isNull() ? QByteArray("") : bytes;
+    return utf8Bytes(foldForSearch(text));
 }
 
 // What the threads that parse a bulk write share: the numbers of the words.
