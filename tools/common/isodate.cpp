@@ -1,28 +1,32 @@
 #include "isodate.h"
 
-#include <iterator>
-
 namespace IsoDate
 {
+namespace
+{
+// Appends value with `digits` digits, zeros in front; value is in range.
+void appendDigits(QString &text, int value, int digits)
+{
+    char16_t buffer[4];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+    text.append(reinterpret_cast<const QChar *>(buffer), digits);
+}
+} // namespace
+
 void append(QString &text, int year, int month, int day)
 {
     if (year < 0 || year > 9999) {
         text += QDate(year, month, day).toString(Qt::ISODate);
         return;
     }
-    const char16_t digits[] = {
-        char16_t(u'0' + year / 1000),
-        char16_t(u'0' + year / 100 % 10),
-        char16_t(u'0' + year / 10 % 10),
-        char16_t(u'0' + year % 10),
-        u'-',
-        char16_t(u'0' + month / 10),
-        char16_t(u'0' + month % 10),
-        u'-',
-        char16_t(u'0' + day / 10),
-        char16_t(u'0' + day % 10),
-    };
-    text.append(reinterpret_cast<const QChar *>(digits), qsizetype(std::size(digits)));
+    appendDigits(text, year, 4);
+    text += u'-';
+    appendDigits(text, month, 2);
+    text += u'-';
+    appendDigits(text, day, 2);
 }
 
 void append(QString &text, QDate date)
@@ -32,5 +36,14 @@ void append(QString &text, QDate date)
     int day = 0;
     date.getDate(&year, &month, &day);
     append(text, year, month, day);
+}
+
+void appendTime(QString &text, int hour, int minute, int second)
+{
+    appendDigits(text, hour, 2);
+    text += u':';
+    appendDigits(text, minute, 2);
+    text += u':';
+    appendDigits(text, second, 2);
 }
 } // namespace IsoDate

@@ -10,4 +10,6 @@ namespace IsoDate
 // dates feels.
 void append(QString &text, int year, int month, int day);
 void append(QString &text, QDate date);
+// Appends the time of day as QTime::toString(Qt::ISODate) writes it ("hh:mm:ss").
+void appendTime(QString &text, int hour, int minute, int second);
 } // namespace IsoDate

@@ -1,5 +1,7 @@
 #include "searchmailtooljob.h"
 
+#include <isodate.h>
+
 #include <corvel/corvelitemsearchjob.h>
 #include <corvel/corvelsearchterm.h>
 
@@ -11,7 +13,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -57,20 +58,12 @@ QString localIsoDateTime(const QDateTime &date)
     if (!localtime_r(&time, &local) || local.tm_sec > 59) {
         return date.toLocalTime().toString(Qt::ISODate);
     }
-    char16_t text[] = u"0000-00-00T00:00:00";
-    const auto put = [&text](int at, int value, int digits) {
-        for (int i = at + digits - 1; i >= at; --i) {
-            text[i] = char16_t(u'0' + value % 10);
-            value /= 10;
-        }
-    };
-    put(0, local.tm_year + 1900, 4);
-    put(5, local.tm_mon + 1, 2);
-    put(8, local.tm_mday, 2);
-    put(11, local.tm_hour, 2);
-    put(14, local.tm_min, 2);
-    put(17, local.tm_sec, 2);
-    return QString::fromUtf16(text, std::size(text) - 1);
+    QString text;
+    text.reserve(19);
+    IsoDate::append(text, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    text += u'T';
+    IsoDate::appendTime(text, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
 }
 
 // A mail's block and the date it is sorted by (null without a readable Date header).
